@@ -1,0 +1,119 @@
+#include "core/Rect.h"
+
+#include <cmath>
+
+namespace tev::gfx {
+namespace {
+
+RECT ClipEdges(int64_t left, int64_t top, int64_t right, int64_t bottom, const RECT& bounds) {
+    return RectFromEdges(std::max<int64_t>(left, bounds.left), std::max<int64_t>(top, bounds.top),
+                         std::min<int64_t>(right, bounds.right), std::min<int64_t>(bottom, bounds.bottom));
+}
+
+int64_t EvenBelow(int64_t edge) {
+    return (edge - 1) & ~int64_t{1};
+}
+
+int64_t EvenAbove(int64_t edge) {
+    return (edge + 2) & ~int64_t{1};
+}
+
+int64_t AlignEdge(int64_t edge, int direction, float scale, int64_t limit) {
+    // No window is wider; beyond that the search would only stall on absurd bounds or scales.
+    constexpr int kMaxSteps = 1 << 16;
+    for (int step = 0; step < kMaxSteps && (limit - edge) * direction > 0; ++step, edge += direction) {
+        if (IsWholeNumber(static_cast<float>(edge) * scale))
+            return edge;
+    }
+    return limit;
+}
+
+}  // namespace
+
+std::vector<RECT> IntersectRects(const RECT& boundary, std::span<const RECT> rects) {
+    std::vector<RECT> inside;
+    inside.reserve(rects.size());
+    for (const RECT& rect : rects) {
+        if (const RECT common = Intersection(boundary, rect); !IsEmpty(common))
+            inside.push_back(common);
+    }
+    return inside;
+}
+
+std::vector<RECT> SubtractRect(const RECT& a, const RECT& b) {
+    const RECT hole = Intersection(a, b);
+    if (IsEmpty(hole))
+        return {a};
+    std::vector<RECT> pieces = {{a.left, a.top, a.right, hole.top},
+                                {a.left, hole.bottom, a.right, a.bottom},
+                                {a.left, hole.top, hole.left, hole.bottom},
+                                {hole.right, hole.top, a.right, hole.bottom}};
+    std::erase_if(pieces, IsEmpty);
+    return pieces;
+}
+
+std::vector<RECT> SubtractRects(std::span<const RECT> removed, const RECT& a) {
+    std::vector<RECT> rest = {a};
+    std::vector<RECT> next;
+    for (const RECT& hole : removed) {
+        next.clear();
+        for (const RECT& piece : rest) {
+            if (Intersects(piece, hole))
+                std::ranges::copy(SubtractRect(piece, hole), std::back_inserter(next));
+            else
+                next.push_back(piece);
+        }
+        rest.swap(next);
+        if (rest.empty())
+            break;
+    }
+    return rest;
+}
+
+std::vector<RECT> AppendSubtractRects(std::vector<RECT>& covered, const RECT& a) {
+    std::vector<RECT> pieces = SubtractRects(covered, a);
+    covered.insert(covered.end(), pieces.begin(), pieces.end());
+    return pieces;
+}
+
+RECT GetBoundingRect(std::span<const RECT> rects) {
+    RECT box = rects.empty() ? RECT{} : rects.front();
+    for (const RECT& rect : rects) {
+        box = {std::min(box.left, rect.left), std::min(box.top, rect.top), std::max(box.right, rect.right),
+               std::max(box.bottom, rect.bottom)};
+    }
+    return box;
+}
+
+RECT InflateRectToEven(const RECT& rect, const RECT& bounds) {
+    return ClipEdges(EvenBelow(rect.left), EvenBelow(rect.top), EvenAbove(rect.right), EvenAbove(rect.bottom), bounds);
+}
+
+RECT InflateRectToScale(const RECT& rect, float scale, const RECT& bounds) {
+    return RectFromEdges(AlignEdge(rect.left, -1, scale, bounds.left), AlignEdge(rect.top, -1, scale, bounds.top),
+                         AlignEdge(rect.right, 1, scale, bounds.right),
+                         AlignEdge(rect.bottom, 1, scale, bounds.bottom));
+}
+
+RECT InflateRectClipped(const RECT& rect, const RECT& bounds, uint32_t margin) {
+    const int64_t n = margin;
+    return ClipEdges(rect.left - n, rect.top - n, rect.right + n, rect.bottom + n, bounds);
+}
+
+bool IsWholeNumber(float value) {
+    return std::floor(value) == value;
+}
+
+bool ClipTogether(const RECT& boundary, RECT& clipped, RECT& follower) {
+    const int64_t dx = int64_t{follower.left} - clipped.left;
+    const int64_t dy = int64_t{follower.top} - clipped.top;
+    // The follower counts too, because it may have been cut short at the end of the range.
+    const RECT followed = Intersection(Moved(Intersection(boundary, clipped), dx, dy), follower);
+    if (IsEmpty(followed))
+        return false;
+    follower = followed;
+    clipped = Moved(followed, -dx, -dy);
+    return true;
+}
+
+}  // namespace tev::gfx

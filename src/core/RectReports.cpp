@@ -1,0 +1,39 @@
+#include "core/RectReports.h"
+
+#include "core/log/Log.h"
+#include "core/log/Trace.h"
+
+namespace tev::gfx {
+namespace {
+
+bool ClipLogged(const char* role, const RECT& boundary, RECT& clipped, RECT& follower) {
+    const RECT given = clipped;
+    const bool visible = ClipTogether(boundary, clipped, follower);
+    if (!RectContainsRect(boundary, given)) {
+        LogInfo("%s :: %s region [%d,%d,%d,%d] is %s outside of boundary [%d,%d,%d,%d].", "IntersectRects", role,
+                given.left, given.right, given.top, given.bottom, visible ? "partially" : "completely", boundary.left,
+                boundary.right, boundary.top, boundary.bottom);
+    }
+    return visible;
+}
+
+}  // namespace
+
+std::optional<CopyRects> IntersectRectsLogged(const RECT& sourceBoundary, const RECT& destinationBoundary,
+                                              const RECT& source, const RECT& destination) {
+    CopyRects copy = {source, destination};
+    if (!ClipLogged("src", sourceBoundary, copy.source, copy.destination) ||
+        !ClipLogged("dirty", destinationBoundary, copy.destination, copy.source))
+        return std::nullopt;
+    return copy;
+}
+
+void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id) {
+    constexpr size_t kMaxDirtyRects = 100;
+    if (rects.size() <= kMaxDirtyRects)
+        return;
+    rects.assign(1, GetBoundingRect(rects));
+    TRACE_INFO("dirty rectangles collapsed", rects.front(), kMaxDirtyRects, id);
+}
+
+}  // namespace tev::gfx

@@ -1,0 +1,18 @@
+// The rectangle helpers that log or trace what they did.
+#pragma once
+
+#include <optional>
+
+#include "core/Rect.h"
+
+namespace tev::gfx {
+
+// Clips both ends of a copy, moving them together. The result's rectangles have one size, lie inside their boundaries
+// and are not empty.
+std::optional<CopyRects> IntersectRectsLogged(const RECT& sourceBoundary, const RECT& destinationBoundary,
+                                              const RECT& source, const RECT& destination);
+
+// Replaces more than 100 rectangles by their bounding box. `id` only labels the trace event.
+void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id);
+
+}  // namespace tev::gfx

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/Rect.h"
+#include "core/config/GfxRenderContext.h"
+#include "present/targets/SeamlessRenderTarget.h"
+#include "present/targets/WindowRenderTarget.h"
+#include "video/Decoder.h"
+#include "vistrel/GfxRenderer.h"
+
+namespace tev::gfx {
+
+// By id. Not owning, and only ever holds surfaces made by this DLL.
+using SurfaceMap = std::map<uint32_t, GfxSurface*>;
+
+// Shows the session picture, the LVB: collects what changed, draws the overlays, and presents into the render windows
+// or the seamless windows. Every call comes under the renderer lock.
+//
+// The targets use a device's objects, so each device's destructor calls its Terminate, which starts with this one's.
+class PresentDevice : public LvbBypassOwner {
+public:
+    virtual ~PresentDevice() = default;
+
+    // A device's own Init starts with ReadSettings and ends with this one, which makes the window targets.
+    virtual bool Init(const std::shared_ptr<GfxRenderContext>& context);
+    virtual void Terminate();
+    // The new set is already in the context; null only releases the window targets.
+    virtual bool SetIWindows(IWindows* windows);
+    virtual bool AddVisualizationRect(const VisualizationRect* outline) = 0;
+    // Brings what GDI has drawn on the host's device context into the LVB.
+    virtual bool UpdateLvbFromHDC() = 0;
+    virtual void CopyLvbToWindows(const RECT& /*rect*/) {}
+    virtual void CopyWindowsToLvb(const RECT& /*rect*/) {}
+    virtual void DisableLVBBypass();
+    // Succeeds only in bypass, and only over a window target that has a swap chain.
+    bool AddLVBBypassDecoder(Decoder* decoder);
+    void RemoveLVBBypassDecoder(Decoder* decoder) override;
+    bool IsLVBBypassEnabled() const { return lvbBypass_; }
+    virtual bool CaptureWindow(const _QWPoint& /*origin*/, CaptureSize& /*size*/, uint8_t* /*destination*/) {
+        return false;
+    }
+
+    RenderResult Present(bool keepDirtyRects);
+    bool Resize(uint32_t width, uint32_t height);
+    void SetViewOffset(_QWPoint offset);
+    // In bypass a rectangle keeps its exact edges unless `growToEven` is set.
+    void AddDirtyRect(const RECT& rect, bool growToEven);
+    void SetSurfaces(const SurfaceMap* surfaces) { surfaces_ = surfaces; }
+    // While set, a seamless window is shown only from a surface that is bound to it.
+    void SetOwnSurfaces(bool bound) { ownSurfaces_ = bound; }
+    void RemoveSurface(HWND window);
+    // The bypass decoders let go of the swap chains first, and stay registered.
+    void ReleaseWindowRenderTargets();
+    void ReleaseSeamlessRenderTargets();
+
+protected:
+    // Whether the targets show a copy of the LVB with the overlays on it.
+    virtual bool IsOverlayRequired() const { return overlayWanted_ && overlayEnabled_; }
+    virtual bool BeginOverlay() = 0;
+    virtual bool EndOverlay() = 0;
+    virtual bool DrawInstrumentation() = 0;
+    virtual bool DrawVisualization() = 0;
+    virtual bool DrawDimEffect() = 0;
+    virtual void ClearVisualizationRects() = 0;
+    virtual void ReleaseOverlayResources() {}
+    virtual bool ShouldReleaseWindowRenderTargetsOnDimChange() const { return true; }
+    virtual RenderResult DrawSeamlessRenderTarget(SeamlessRenderTarget& target);
+    // Null on failure. The caller initialises the target. `surface` is the one bound to the window, if any.
+    virtual std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
+                                                                             GfxSurface* surface) = 0;
+    virtual std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) = 0;
+
+    // Keeps the context and takes the window, the sizes and the overlay switches from it. False without one.
+    bool ReadSettings(const std::shared_ptr<GfxRenderContext>& context);
+    RECT LvbRect() const { return RectFromSize(geometry_.lvbWidth, geometry_.lvbHeight); }
+    GfxSurface* FindSurface(const VornWindowInfo& info) const;
+    // Has the frame after this one present every seamless window in full.
+    void MarkSeamlessUnstable() { seamlessStable_ = false; }
+
+    std::shared_ptr<GfxRenderContext> context_;
+    HWND mainWindow_ = nullptr;
+    PresentGeometry geometry_;
+    std::vector<std::unique_ptr<WindowRenderTarget>> windowTargets_;
+    std::vector<RECT> dirtyRects_;  // inside the LVB; the whole of it on the frame on which dim changes
+    RECT panelRect_ = {};
+    bool overlayWanted_ = false;   // there is an overlay to draw
+    bool overlayEnabled_ = false;  // it may be drawn on a copy of the LVB
+    bool dimmed_ = false;          // forces both of the above on
+    uint16_t dimPercentage_ = 0;   // at most 100
+    bool lvbBypass_ = false;
+
+private:
+    void ReadOverlaySwitches();
+    void FollowDimSettings();
+    void OnDimChange();
+    void SetTargetsBypass(bool on);
+    bool DrawOverlays();
+    bool DrawOverlayContent();
+
+    bool CreateWindowRenderTargets();
+    RenderResult RenderWindows();
+    WindowRenderTarget* FindWindowRenderTarget(const RECT& rect) const;
+    bool AttachToSwapChain(Decoder& decoder) const;
+    void ForgetBypassDecoders();
+
+    RenderResult RenderSeamlessWindows();
+    RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
+    SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
+    RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);
+    size_t RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first);
+
+    std::vector<std::unique_ptr<SeamlessRenderTarget>> seamlessTargets_;
+    const SurfaceMap* surfaces_ = nullptr;
+    std::vector<Decoder*> bypassDecoders_;
+    bool seamlessStable_ = true;
+    bool seamlessPartialPresent_ = true;
+    bool ownSurfaces_ = false;
+};
+
+}  // namespace tev::gfx

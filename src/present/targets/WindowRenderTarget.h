@@ -1,0 +1,54 @@
+#pragma once
+
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <memory>
+#include <span>
+
+#include "core/IWindows.h"
+#include "core/util/Handles.h"
+
+namespace CopyEngine {
+class D3D12CopyEngine;
+}
+
+namespace tev::gfx {
+
+struct PresentGeometry {
+    uint32_t lvbWidth = 0;
+    uint32_t lvbHeight = 0;
+    _QWPoint viewOffset = {};  // the view serves scrolling mode
+    uint32_t viewWidth = 0;
+    uint32_t viewHeight = 0;
+    uint32_t windowWidth = 0;  // the window serves scaling mode
+    uint32_t windowHeight = 0;
+};
+
+struct SourceTexture {
+    ComPtr<ID3D11Texture2D> texture;
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> copyEngine;  // the one that writes the texture, if any
+};
+
+// Shows the session picture in one render window. Used under the renderer lock.
+class WindowRenderTarget {
+public:
+    virtual ~WindowRenderTarget() = default;
+    virtual bool Init(const std::shared_ptr<IWindow>& window) = 0;
+    virtual bool Resize(const PresentGeometry& geometry) = 0;
+    virtual void Terminate() = 0;
+    virtual void SetSourceTexture(const SourceTexture& /*source*/) {}
+    virtual IDXGISwapChain1* GetSwapChain() const { return nullptr; }
+    // The rectangles are in LVB coordinates.
+    virtual RenderResult Present(std::span<const RECT> dirtyRects, const PresentGeometry& geometry) = 0;
+
+    const std::shared_ptr<IWindow>& GetWindow() const { return window_; }
+    // In bypass the picture is drawn straight into the back buffer, and Present copies nothing.
+    void SetLvbBypass(bool on) { lvbBypass_ = on; }
+
+protected:
+    std::shared_ptr<IWindow> window_;
+    bool lvbBypass_ = false;
+};
+
+}  // namespace tev::gfx

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <ostream>
+
+#include "core/Rect.h"
+
+inline std::ostream& operator<<(std::ostream& out, const RECT& rect) {
+    return out << '{' << rect.left << ", " << rect.top << ", " << rect.right << ", " << rect.bottom << '}';
+}
+
+inline std::ostream& operator<<(std::ostream& out, RenderResult result) {
+    return out << "RenderResult " << static_cast<int>(result);
+}
