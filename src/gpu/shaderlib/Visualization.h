@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "gpu/shaderlib/D3D11Shader.h"
+#include "gpu/shaderlib/Vertex.h"
+#include "gpu/shaderlib/VisualizationRenderer.h"
+
+namespace ShaderLib {
+
+// Draws coloured lines, one for each pair of vertices, on the immediate context.
+class Visualization final : public D3D11Shader {
+public:
+    explicit Visualization(ID3D11Texture2D* destination) : D3D11Shader(destination, kColorSpaceUnset) {}
+
+    bool Init() override;
+    bool Render(std::span<const VertexWithColor> lines) { return Render(renderTarget_.Get(), lines); }
+    // Into another texture, of any size, to which it keeps no reference.
+    bool Render(ID3D11RenderTargetView* target, std::span<const VertexWithColor> lines);
+
+private:
+    bool SetViewPortSize(ID3D11RenderTargetView* target);
+
+    VisualizationRenderer lines_;
+    std::vector<VertexWithColor> shifted_;  // kept for its capacity
+};
+
+}  // namespace ShaderLib
