@@ -1,0 +1,79 @@
+#include "gpu/copyengine/Direct3D12QueueFence.h"
+
+#include "gpu/copyengine/Diagnostics.h"
+
+namespace CopyEngine {
+
+HRESULT Direct3D12QueueFence::Create(const std::string& name, ID3D12Device* device, ID3D12CommandQueue* queue) {
+    constexpr char kName[] = "Create";
+    if (!device || !queue)
+        return Traced(kName, name, E_INVALIDARG);
+    name_ = name;
+    device_ = device;
+    queue_ = queue;
+    event_.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!event_)
+        return Traced(kName, name_, E_FAIL);
+    return Traced(kName, name_, device_->CreateFence(0, D3D12_FENCE_FLAG_SHARED, IID_PPV_ARGS(&fence_)),
+                  "%s (%s) :: Failed to created D3D12 fence, hr = 0x%x.\n");
+}
+
+HRESULT Direct3D12QueueFence::SignalCommandQueue(FenceSync& point) {
+    constexpr char kName[] = "SignalCommandQueue";
+    if (!IsValid())
+        return Traced(kName, name_, E_FAIL);
+    const uint64_t value = nextValue_++;
+    const HRESULT result = queue_->Signal(fence_.Get(), value);
+    if (SUCCEEDED(result))
+        point = {nullptr, value, fence_.Get()};
+    return Traced(kName, name_, result, "%s (%s) :: failed to signal, hr = 0x%x.\n");
+}
+
+HRESULT Direct3D12QueueFence::Share(FenceSync& point) {
+    constexpr char kName[] = "CreateFenceSharedHandle";
+    if (!IsValid())
+        return Traced(kName, name_, E_FAIL);
+    if (!sharedHandle_) {
+        HANDLE handle = nullptr;
+        const HRESULT result = device_->CreateSharedHandle(fence_.Get(), nullptr, GENERIC_ALL, nullptr, &handle);
+        if (FAILED(result))
+            return Traced(kName, name_, result, "%s (%s) :: ID3D12Device::CreateSharedHandle failed, hr = 0x%x.\n");
+        sharedHandle_.reset(handle);
+    }
+    point.sharedHandle = sharedHandle_.get();
+    return S_OK;
+}
+
+HRESULT Direct3D12QueueFence::WaitExecutionCompletion(uint64_t value) {
+    constexpr char kName[] = "WaitOnCommandQueue";
+    if (!IsValid())
+        return Traced("WaitExecutionCompletion", name_, E_FAIL);
+    if (fence_->GetCompletedValue() >= value)
+        return S_OK;
+    if (const HRESULT result = fence_->SetEventOnCompletion(value, event_.get()); FAILED(result))
+        return Traced(kName, name_, result, "%s (%s) :: SetEventOnCompletion failed, return = 0x%x.");
+    const DWORD status = WaitForFenceEvent(*fence_.Get(), value, event_.get());
+    if (status == WAIT_OBJECT_0)
+        return S_OK;
+    TRACE_ERROR(kName, name_, status);
+    DebugLog("%s (%s) :: failed to wait, wait sattus %d, return E_FAIL.", kName, name_.c_str(), status);
+    return E_FAIL;
+}
+
+HRESULT Direct3D12QueueFence::WaitCommandQueue(const FenceSync& point, bool openShared) {
+    constexpr char kName[] = "WaitCommandQueue";
+    if (!IsValid() || !point.fence || (openShared && !point.sharedHandle))
+        return Traced(kName, name_, E_FAIL);
+    const auto open = [&](ComPtr<ID3D12Fence>& fence) {
+        if (!openShared)
+            return Traced(kName, name_, point.fence.As(&fence));
+        return Traced("OpenSharedFence", name_, device_->OpenSharedHandle(point.sharedHandle, IID_PPV_ARGS(&fence)),
+                      "%s (%s) :: ID3D12Device::OpenSharedFence failed. hr = 0x%x.");
+    };
+    return awaited_.Await(point, open, [&](ID3D12Fence* fence) {
+        return Traced(kName, name_, queue_->Wait(fence, point.value),
+                      "%s (%s) :: ID3D12CommandQueue::Wait failed, hr = 0x%x.\n");
+    });
+}
+
+}  // namespace CopyEngine
