@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/IWindows.h"
+#include "core/Rect.h"
 #include "core/util/Handles.h"
 
 namespace CopyEngine {
@@ -23,6 +24,8 @@ struct PresentGeometry {
     uint32_t viewHeight = 0;
     uint32_t windowWidth = 0;  // the window serves scaling mode
     uint32_t windowHeight = 0;
+
+    RECT View() const { return RectFromPositionSize(viewOffset.x, viewOffset.y, viewWidth, viewHeight); }
 };
 
 struct SourceTexture {

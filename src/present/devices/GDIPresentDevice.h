@@ -1,0 +1,42 @@
+#pragma once
+
+#include "present/devices/GdiDeviceContext.h"
+#include "present/devices/OverlayPresentDevice.h"
+
+namespace tev::gfx {
+
+// Presents by GDI alone. The LVB is the host's current device context.
+class GDIPresentDevice final : public OverlayPresentDevice {
+public:
+    ~GDIPresentDevice() override { Terminate(); }
+
+    bool Init(const std::shared_ptr<GfxRenderContext>& context) override;
+    void Terminate() override;
+    // Also paints the new windows black.
+    bool SetIWindows(IWindows* windows) override;
+    bool UpdateLvbFromHDC() override { return true; }
+
+private:
+    bool PrepareOverlayCopy() override { return overlayDC_ || CreateOverlayDC(); }
+    bool RefreshOverlayCopy(std::span<const RECT> rects) override;
+    bool DimOverlayCopy(std::span<const RECT> rects) override;
+    bool DrawInstrumentation() override;
+    bool DrawVisualization() override;
+    std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
+                                                                     GfxSurface* surface) override;
+    std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
+
+    HDC GetOverlayOrLvbHDC() const;
+    bool CreateOverlayDC();
+    bool CreateDimDC(HDC lvb);
+    bool InitializeInstrumentation();
+    bool HasPanelWindow() const;
+
+    GdiDeviceContext overlayDC_;
+    GdiDeviceContext dimBlackDC_;
+    UniqueGdiObject<HFONT> panelFont_;  // outlives the context that it is selected into
+    GdiDeviceContext panelDC_;
+    GdiDeviceContext panelBlackDC_;
+};
+
+}  // namespace tev::gfx

@@ -1,0 +1,119 @@
+#include "present/overlays/CpuSampler.h"
+
+#include <windows.h>
+
+#include <pdh.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace tev::gfx {
+namespace {
+
+constexpr int64_t kMillisecondsPerSecond = 1000;
+constexpr char kMachineCounter[] = "\\Processor(_Total)\\% Processor Time";
+
+int64_t GetTickCountMs() {
+    static const int64_t ticksPerMillisecond = [] {
+        LARGE_INTEGER frequency = {};
+        QueryPerformanceFrequency(&frequency);
+        return std::max<int64_t>(frequency.QuadPart, kMillisecondsPerSecond) / kMillisecondsPerSecond;
+    }();
+    LARGE_INTEGER ticks = {};
+    QueryPerformanceCounter(&ticks);
+    return ticks.QuadPart / ticksPerMillisecond;
+}
+
+int64_t ToCount(const FILETIME& time) {
+    return int64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
+}
+
+int16_t ToPercent(double value) {
+    return static_cast<int16_t>(value > 0 ? std::min(value, 100.0) : 0);
+}
+
+// The query is never closed: that would have to happen under the loader lock.
+class MachineLoad {
+public:
+    MachineLoad() {
+        // By its English name, the counter is found whatever the system's language.
+        if (PdhOpenQueryA(nullptr, 0, &query_) == ERROR_SUCCESS &&
+            PdhAddEnglishCounterA(query_, kMachineCounter, 0, &counter_) == ERROR_SUCCESS)
+            PdhCollectQueryData(query_);
+    }
+
+    int16_t Measure() {
+        PDH_FMT_COUNTERVALUE load = {};
+        const bool measured = counter_ && PdhCollectQueryData(query_) == ERROR_SUCCESS &&
+                              PdhGetFormattedCounterValue(counter_, PDH_FMT_DOUBLE, nullptr, &load) == ERROR_SUCCESS;
+        return ToPercent(measured ? load.doubleValue : 0);
+    }
+
+private:
+    PDH_HQUERY query_ = nullptr;
+    PDH_HCOUNTER counter_ = nullptr;
+};
+
+class ProcessLoad {
+public:
+    ProcessLoad() {
+        SYSTEM_INFO system = {};
+        GetSystemInfo(&system);
+        processors_ = system.dwNumberOfProcessors;
+        Measure();
+    }
+
+    int16_t Measure() {
+        FILETIME wall, created, ended, kernel, user;
+        GetSystemTimeAsFileTime(&wall);
+        if (!GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user))
+            return 0;
+        const int64_t busy = ToCount(kernel) + ToCount(user);
+        const int16_t percent = CpuPercent(busy - busy_, ToCount(wall) - wall_, processors_);
+        busy_ = busy;
+        wall_ = ToCount(wall);
+        return percent;
+    }
+
+private:
+    uint32_t processors_ = 0;
+    int64_t busy_ = 0;
+    int64_t wall_ = 0;
+};
+
+template <class Load, int16_t SessionStatistics::* Field>
+int16_t Sample(SessionStatistics* record) {
+    static std::mutex mutex;
+    static Load load;
+    static std::optional<int64_t> measuredAt;
+    static int16_t percent = 0;
+
+    const std::lock_guard lock(mutex);
+    const int64_t now = GetTickCountMs();
+    if (measuredAt && now - *measuredAt < kMillisecondsPerSecond)
+        return percent;
+    measuredAt = now;
+    percent = load.Measure();
+    if (record)
+        record->*Field = percent;
+    return percent;
+}
+
+}  // namespace
+
+int16_t GetTotalCpuUsage(SessionStatistics* record) {
+    return Sample<MachineLoad, &SessionStatistics::machineCpuPercent>(record);
+}
+
+int16_t GetProcessCpuUsage(SessionStatistics* record) {
+    return Sample<ProcessLoad, &SessionStatistics::processCpuPercent>(record);
+}
+
+int16_t CpuPercent(int64_t busyTime, int64_t elapsedTime, uint32_t processors) {
+    if (elapsedTime <= 0 || processors == 0)
+        return 0;
+    return ToPercent(100.0 * static_cast<double>(busyTime) / static_cast<double>(elapsedTime) / processors);
+}
+
+}  // namespace tev::gfx

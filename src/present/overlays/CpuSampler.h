@@ -1,0 +1,18 @@
+// The panel's two CPU figures. Each is measured at most once a second; in between its last value is given, and the
+// record is left alone. Safe on any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "vistrel/Statistics.h"
+
+namespace tev::gfx {
+
+// The record may be null.
+int16_t GetTotalCpuUsage(SessionStatistics* record);
+int16_t GetProcessCpuUsage(SessionStatistics* record);
+
+// The share of all processors' time, from 0 to 100. The wall clock may stand still or be set back: that gives 0.
+int16_t CpuPercent(int64_t busyTime, int64_t elapsedTime, uint32_t processors);
+
+}  // namespace tev::gfx

@@ -1,0 +1,48 @@
+#include "present/targets/GdiBlit.h"
+
+#include "core/log/Trace.h"
+
+namespace tev::gfx {
+namespace {
+
+// Widens a part of a picture until its edges fall on whole pixels of the stretched picture, so that it is stretched
+// just as it would be within the whole, and leaves no seam.
+RECT AlignToScale(const RECT& part, const RECT& whole, SIZE stretched) {
+    const auto factor = [](LONG to, LONG from) { return static_cast<float>(to) / static_cast<float>(from); };
+    const RECT across = InflateRectToScale(part, factor(stretched.cx, whole.right), whole);
+    const RECT down = InflateRectToScale(part, factor(stretched.cy, whole.bottom), whole);
+    return {across.left, down.top, across.right, down.bottom};
+}
+
+RECT Scaled(const RECT& part, const RECT& whole, SIZE stretched) {
+    return {MulDiv(part.left, stretched.cx, whole.right), MulDiv(part.top, stretched.cy, whole.bottom),
+            MulDiv(part.right, stretched.cx, whole.right), MulDiv(part.bottom, stretched.cy, whole.bottom)};
+}
+
+}  // namespace
+
+void SetHalftone(HDC dc) {
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+}
+
+RenderResult StretchDirtyRects(HDC destination, SIZE size, HDC source, const RECT& view,
+                               std::span<const RECT> dirtyRects) {
+    const RECT changed = GetBoundingRect(IntersectRects(view, dirtyRects));
+    if (IsEmpty(changed) || size.cx <= 0 || size.cy <= 0) {
+        TRACE_INFO("nothing to present", view);
+        return RenderResult::Done;
+    }
+    const RECT whole = RectFromSize(Width(view), Height(view));
+    const RECT grown = Moved(InflateRectToEven(changed, view), -int64_t{view.left}, -int64_t{view.top});
+    const RECT part = AlignToScale(grown, whole, size);
+    const RECT from = Moved(part, view.left, view.top);
+    const RECT to = Scaled(part, whole, size);
+    if (StretchBlt(destination, to.left, to.top, Width(to), Height(to), source, from.left, from.top, Width(from),
+                   Height(from), SRCCOPY))
+        return RenderResult::Done;
+    TRACE_ERROR("StretchBlt failed", destination, source, from, to);
+    return RenderResult::StepFailed;
+}
+
+}  // namespace tev::gfx
