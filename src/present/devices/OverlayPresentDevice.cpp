@@ -8,7 +8,7 @@ namespace tev::gfx {
 namespace {
 
 // They pile up for as long as nothing is presented.
-constexpr size_t kMaxOutlines = 1 << 14;
+constexpr size_t kMaxOutlines = 1 << 13;
 
 float ClampChannel(float channel) {
     return channel > 0 ? std::min(channel, 1.0f) : 0;
@@ -44,6 +44,10 @@ bool OverlayPresentDevice::AddVisualizationRect(const VisualizationRect* outline
 }
 
 void OverlayPresentDevice::CollectRectsToRefresh() {
+    if (!OwnsOverlayCopy()) {
+        refreshed_ = {LvbRect()};
+        return;
+    }
     std::vector<RECT> stale = dirtyRects_;
     stale.insert(stale.end(), lastOverlayRects_.begin(), lastOverlayRects_.end());
     CollapseDirtyRectsToBoundingRect(stale, 0);

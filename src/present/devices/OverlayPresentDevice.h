@@ -30,6 +30,8 @@ protected:
     // Both get the same rectangles: at least one, inside the LVB, and not overlapping.
     virtual bool RefreshOverlayCopy(std::span<const RECT> rects) = 0;
     virtual bool DimOverlayCopy(std::span<const RECT> rects) = 0;
+    // False when others draw on the copy between frames: each frame then refreshes all of it.
+    virtual bool OwnsOverlayCopy() const { return true; }
     // Has the next frame refresh and present the whole LVB. A new copy needs that.
     void InvalidateOverlayCopy() { copyValid_ = false; }
 

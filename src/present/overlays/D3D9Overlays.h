@@ -1,0 +1,17 @@
+// The overlays that Direct3D 9's fixed-function pipeline draws, onto any render-target surface of the device.
+#pragma once
+
+#include <d3d9.h>
+
+#include <span>
+
+#include "vistrel/Visualization.h"
+
+namespace tev::gfx {
+
+bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines);
+
+// Lays black of that alpha over each rectangle.
+bool DrawDimQuads(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects, uint8_t alpha);
+
+}  // namespace tev::gfx
