@@ -48,4 +48,8 @@ D3DFORMAT ColorSpaceToD3DFormat(_Colorspace colorspace) {
     return Find(&PixelFormat::colorspace, colorspace).d3dFormat;
 }
 
+_Colorspace D3DFormatToColorSpace(D3DFORMAT format) {
+    return format == D3DFMT_UNKNOWN ? ColorspaceNone : Find(&PixelFormat::d3dFormat, format).colorspace;
+}
+
 }  // namespace tev::gfx

@@ -21,5 +21,6 @@ uint64_t DibPitch(const _QWBitmapInfo& info);
 uint32_t D3DFormatToBPP(D3DFORMAT format);
 
 D3DFORMAT ColorSpaceToD3DFormat(_Colorspace colorspace);
+_Colorspace D3DFormatToColorSpace(D3DFORMAT format);
 
 }  // namespace tev::gfx

@@ -1,0 +1,62 @@
+#include "video/ColorConvert.h"
+
+#include <span>
+
+#include "core/log/Trace.h"
+#include "core/util/Edge.h"
+#include "video/color/YuvToRgb.h"
+
+namespace tev::gfx {
+namespace {
+
+// Whether every pixel that the buffer describes is there to be written. A capacity of 0 is one that is not known.
+bool HoldsPicture(const DecodeBufferInfo& info, uint32_t bytesPerPixel) {
+    const uint64_t rowBytes = uint64_t{info.frame.width} * bytesPerPixel;
+    if (info.pitch < rowBytes)
+        return false;
+    return info.capacity == 0 || info.frame.height == 0 ||
+           uint64_t{info.pitch} * (info.frame.height - 1) + rowBytes <= info.capacity;
+}
+
+bool ConvertIntoBuffer(const YuvConversion& conversion, const int32_t steps[3], const uint8_t* const planes[3],
+                       const _QWRect* rects, uint8_t count, IDecodeBuffer& destination) {
+    if (count == 0)
+        return true;
+    if (!rects || !steps || !planes || !planes[0] || !planes[1] || !planes[2]) {
+        TRACE_ERROR("no rectangles or no planes");
+        return false;
+    }
+    const DecodeBufferInfo info = FrameInfoOf(destination);
+    auto* const pixels = static_cast<uint8_t*>(destination.GetResource());
+    if (!pixels || destination.GetType() != DecodeBufferSystem || !HoldsPicture(info, conversion.bytesPerPixel)) {
+        TRACE_ERROR("the destination has no room for its picture", info.frame.width, info.frame.height, info.pitch);
+        return false;
+    }
+
+    const YuvPicture source = {planes[0], planes[1], planes[2], steps[0], steps[1], steps[2]};
+    for (const _QWRect& rect : std::span(rects, count))
+        ConvertYuvRect(conversion, source, rect, {pixels, info.pitch, info.frame.width, info.frame.height});
+    return true;
+}
+
+}  // namespace
+
+void ColorConvertInit() {
+    BestKernels();
+}
+
+}  // namespace tev::gfx
+
+bool ColorConvertYuvToRgb(_Colorspace sourceFormat, _Colorspace destinationFormat, const int32_t steps[3],
+                          const uint8_t* const planes[3], const _QWRect* rects, uint8_t count,
+                          tev::gfx::IDecodeBuffer* destination) {
+    using namespace tev::gfx;
+    return Guarded("ColorConvertYuvToRgb", false, [&] {
+        const YuvConversion* conversion = FindYuvConversion(sourceFormat, destinationFormat);
+        if (!destination || !conversion) {
+            TRACE_ERROR("no destination or no such conversion", destination, sourceFormat, destinationFormat);
+            return false;
+        }
+        return ConvertIntoBuffer(*conversion, steps, planes, rects, count, *destination);
+    });
+}

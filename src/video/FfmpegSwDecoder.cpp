@@ -1,0 +1,87 @@
+#include "video/FfmpegSwDecoder.h"
+
+#include <new>
+
+#include "core/Rect.h"
+#include "core/log/Trace.h"
+#include "video/ColorConvert.h"
+#include "video/SysDecodeBuffer.h"
+
+namespace tev::gfx {
+namespace {
+
+// Leaves room for the conversion, which works on whole pairs of pixels.
+uint32_t BufferExtent(uint32_t pictureExtent) {
+    return pictureExtent % 2 == 0 ? pictureExtent : pictureExtent + 2;
+}
+
+}  // namespace
+
+bool FfmpegSwDecoder::Initialize(_Colorspace source, const _QWRect* destination, float scale, IDecodeBuffer* buffer) {
+    static constexpr char kName[] = "tev::gfx::FfmpegSwDecoder::Initialize";
+    return Guarded(kName, false, [&] {
+        const std::lock_guard lock(lock_);
+        if (!destination)
+            return Refuse("%s: Invalid param: no destination", kName);
+        OwnedBuffer ownBuffer(buffer ? nullptr : new (std::nothrow) SysDecodeBuffer);
+        if (!buffer && !ownBuffer)
+            return Refuse("%s: failed to allocate SysDecodeBuffer", kName);
+        _Colorspace& output = outputFormat_.colorspace;
+        if (output != ColorspaceRgb24 && output != ColorspaceRgb32)
+            return Refuse("%s: Invalid color space", kName);
+        if (source == ColorspaceYuv422)
+            output = ColorspaceRgb24;  // the only conversion there is
+
+        UseBuffer(buffer, std::move(ownBuffer));
+        destination_ = *destination;
+        source_ = source;
+        const bool open = context_ || OpenContext({.outputColorspace = output, .scale = scale});
+        const _QWBitmapInfo frame = {static_cast<uint32_t>(std::max(Width(destination_), 0)),
+                                     static_cast<uint32_t>(std::max(Height(destination_), 0)), output};
+        buffer_->SetFrameInfo(&frame);
+        return open;
+    });
+}
+
+bool FfmpegSwDecoder::Terminate() {
+    static constexpr char kName[] = "tev::gfx::FfmpegSwDecoder::Terminate";
+    Guarded(kName, [&] {
+        const std::lock_guard lock(lock_);
+        CloseContext(kName);
+        Reset();
+    });
+    return true;
+}
+
+IDecodeBuffer* FfmpegSwDecoder::Decode(const uint8_t* bitstream, uint32_t size, float scale, void* opaque, uint8_t flag,
+                                       bool expected, bool* decoded) {
+    return Guarded<IDecodeBuffer*>("tev::gfx::FfmpegSwDecoder::Decode", nullptr, [&]() -> IDecodeBuffer* {
+        const std::lock_guard lock(lock_);
+        if (!bitstream || !opaque || !CanDecode())
+            return nullptr;
+        if (!expected)
+            TRACE_ERROR("a frame that was not expected", size);
+        if (!buffer_->Reset(BufferExtent(Width(destination_)), BufferExtent(Height(destination_)),
+                            outputFormat_.colorspace) ||
+            !buffer_->GetResource())
+            return nullptr;
+        if (!DecodeFrame({.scale = scale,
+                          .opaque = opaque,
+                          .flag = flag,
+                          .bitstream = bitstream,
+                          .size = size,
+                          .colorConvert = ColorConvertYuvToRgb}))
+            return nullptr;
+        if (decoded)
+            *decoded = true;
+        return buffer_;
+    });
+}
+
+unique_gfx<Decoder> CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format) {
+    if (codec != CodecDefault)
+        return nullptr;
+    return make_unique_gfx<FfmpegSwDecoder>(format);
+}
+
+}  // namespace tev::gfx

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/util/Edge.h"
+#include "video/Decoder.h"
+
+namespace tev::gfx {
+
+// Decodes the default codec into system memory: the library decodes, and calls back to have the colours converted.
+class FfmpegSwDecoder final : public Decoder {
+public:
+    explicit FfmpegSwDecoder(const DecoderOutputFormat& format) : Decoder(format) {}
+    ~FfmpegSwDecoder() override { Terminate(); }
+
+    bool Initialize(_Colorspace source, const _QWRect* destination, float scale, IDecodeBuffer* buffer) override;
+    bool Terminate() override;
+    IDecodeBuffer* Decode(const uint8_t* bitstream, uint32_t size, float scale, void* opaque, uint8_t flag,
+                          bool expected, bool* decoded) override;
+    DecoderType GetDecoderType() const override { return DecoderType::Software; }
+};
+
+// Not yet initialised. Null for any codec but the default one.
+unique_gfx<Decoder> CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format);
+
+}  // namespace tev::gfx
