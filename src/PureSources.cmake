@@ -8,5 +8,7 @@ set(PURE_SOURCES
     video/color/ScalarKernels.cpp
     video/color/Ssse3Kernels.cpp
     video/color/YuvToRgb.cpp
+    gdi_d3d9/gdi/GlyphMask.cpp
+    gdi_d3d9/gdi/PathWalk.cpp
 )
 list(TRANSFORM PURE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/src/)

@@ -1,0 +1,73 @@
+#include "gdi_d3d9/gdi/GDIBitmap.h"
+
+#include <algorithm>
+
+#include "core/log/Trace.h"
+
+namespace tev::gfx {
+
+GDIBitmap::GDIBitmap(Surface& surface, HGDC* dc, HostBitmap* bitmap)
+    : SurfaceBitmap(surface), dc_(dc), bitmap_(bitmap) {
+    reference_.Register(bitmap);
+}
+
+bool GDIBitmap::CopyBitmap(_QWRect area, void* /*unused*/, void* destination, uint32_t pitch, uint8_t fullCopy) {
+    static constexpr char kName[] = "tev::gfx::GDIBitmap::CopyBitmap";
+    try {
+        return CopyBitmapImpl(area, destination, pitch, fullCopy != 0);
+    } catch (const std::bad_alloc& error) {
+        return Refuse("%s :: CopyBitmapImpl() threw bad_alloc exception: %s.", kName, error.what());
+    } catch (const std::exception& error) {
+        return Refuse("%s :: CopyBitmapImpl() threw exception: %s.", kName, error.what());
+    } catch (...) {
+        return Refuse("%s :: CopyBitmapImpl() threw an exception.", kName);
+    }
+}
+
+bool GDIBitmap::CopyBitmapImpl(const RECT& area, void* destination, uint32_t pitch, bool fullCopy) {
+    const std::lock_guard lock(surface_.GetRenderer().GetLock());
+    const GBitmapRef::Use use(reference_);
+    if (!dc_ || !use.Get()) {
+        TRACE_ERROR("no host bitmap for surface", surface_.GetSurfaceId());
+        return false;
+    }
+    return CopyChanges(RectFromSize(bitmap_->width, bitmap_->height), area, destination, pitch, fullCopy);
+}
+
+// GDI reads only whole rows, so rectangles that share rows are read together, and unchanged rows not at all.
+bool GDIBitmap::Read(std::vector<RECT> changed, const Destination& destination) {
+    std::ranges::sort(changed, {}, &RECT::top);
+    for (auto first = changed.begin(); first != changed.end();) {
+        auto last = first;
+        for (LONG bottom = first->bottom; last != changed.end() && last->top <= bottom; ++last)
+            bottom = std::max(bottom, last->bottom);
+        if (!ReadBand({first, last}, destination))
+            return false;
+        first = last;
+    }
+    return true;
+}
+
+bool GDIBitmap::ReadBand(std::span<const RECT> rects, const Destination& destination) const {
+    const RECT band = GetBoundingRect(rects);
+    const auto pitch = static_cast<ptrdiff_t>(bitmap_->width * kBytesPerPixel);
+    const auto rows = std::make_unique_for_overwrite<uint8_t[]>(pitch * Height(band));
+
+    // Bottom row first: only so is the meaning of the first scan line documented.
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    format.bmiHeader.biWidth = static_cast<LONG>(bitmap_->width);
+    format.bmiHeader.biHeight = static_cast<LONG>(bitmap_->height);
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = kBytesPerPixel * 8;
+    format.bmiHeader.biCompression = BI_RGB;
+    if (GetDIBits(dc_->hdc, bitmap_->handle, bitmap_->height - band.bottom, Height(band), rows.get(), &format,
+                  DIB_RGB_COLORS) == 0)
+        return Refuse("%s :: GetDIBits failed, last error %d.", "tev::gfx::GDIBitmap::CopyBitmapImpl", GetLastError());
+
+    for (const RECT& rect : rects)
+        destination.Write(rect, &rows[(band.bottom - 1 - rect.top) * pitch + rect.left * kBytesPerPixel], -pitch);
+    return true;
+}
+
+}  // namespace tev::gfx

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "gdi_d3d9/gdi/GdiPainter.h"
+#include "present/SurfacePicture.h"
+#include "renderer/Surface.h"
+#include "renderer/TextTracking.h"
+
+namespace tev::gfx {
+
+// Draws through the host's graphics table: the primary surface on the host's screen context, any other on a bitmap of
+// its own. The commands check, clip and record; the protected steps put the pixels down, and the Direct3D 9 surface
+// replaces those.
+class GDISurface : public Surface, public GdiPicture, protected TextTracking::Owner {
+public:
+    GDISurface(Renderer& renderer, bool textTracking) : Surface(renderer), tracksText_(textTracking) {}
+    ~GDISurface() override;
+
+    bool Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) final;
+    void Terminate() override;
+
+    bool CmdChangePalette(uint8_t first, const _QWPaletteEntry* entries, uint16_t count) final;
+    bool CmdRealizePalette() final;
+    bool CmdChangeNullClipRegion() final;
+    bool CmdChangeSimpleClipRegion(const _QWRect* rect) final;
+    bool CmdChangeComplexClipRegion(uint32_t count, const _QWRect* rects) final;
+    bool CmdNewSolidBrush(_QWColor color) final;
+    bool CmdNewPatternBrush(const void* bits, const _QWBitmapInfo* info, int32_t originX, int32_t originY) final;
+    bool CmdChangeTextMode() final;
+    bool CmdChangeTextColor(const _QWColor* color) final;
+    bool CmdChangeTextBackgroundColor(const _QWColor* color) final;
+    bool CmdTextOut(_QWTextOut* text) final;
+    bool CmdDrawPath(_QWPath* path) final;
+    bool CmdGradientFill(uint8_t mode, uint32_t vertexCount, const _QWGradientVertex* vertices, uint32_t meshCount,
+                         const void* mesh) final;
+    bool CmdSolidFill(const _QWRect* rect, const _QWColor* color, uint8_t clip, const _QWDrawHint* hint) final;
+    bool CmdSrcToSrcBitBlt(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
+                           uint8_t rop3, _QWInvalidSource* report, const _QWDrawHint* hint) final;
+    bool CmdBitBlt(const _QWRect* sourceRect, const _QWRect* destinationRect, _QWPoint destinationPoint, uint8_t flags,
+                   GfxSurface* sourceSurface, const _QWBitmapInfo* info, const void* bits, uint32_t pitch, uint8_t rop3,
+                   _QWInvalidSource* report, const _QWDrawHint* hint) final;
+    bool Render(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
+                IDecodeBuffer* picture, const _QWDrawHint* hint) final;
+
+    int32_t TextTrackingDrawText(uint32_t x, uint32_t y, const _QWBitmapInfo* info, const void* bits,
+                                 uint32_t byteCount) final;
+    int32_t TextTrackingDeleteText(uint32_t x, uint32_t y, uint32_t width, uint32_t height) final;
+    bool FlushText() final;
+    void ResetTextTracking() final;
+    GfxBitmap* CreateGfxBitmap() override;
+
+    HDC GetPictureDC() const final { return dc_ ? dc_->hdc : nullptr; }
+
+protected:
+    using PaintWork = std::function<bool(HGDC&)>;
+
+    // All of these run under the renderer lock. Their rectangles lie on the surface and, but for WithContext's and
+    // SolidFill's, are not empty.
+    virtual bool CreatePixels(_Colorspace colorspace);
+    virtual std::unique_ptr<TextTracking> CreateTextTrackingObj();
+    // Runs the work on a device context that holds the picture. It reads `read` and draws inside `drawn`.
+    virtual bool WithContext(const RECT& read, const RECT& drawn, const PaintWork& work);
+    // Where the time spent in GDI is counted, if it is.
+    virtual GfxStatistics* GdiStatistics() { return renderer_.GetStatistics(); }
+    virtual void ChangePalette(uint8_t first, std::span<const _QWPaletteEntry> entries);
+    // Narrows `rect` to the box around what was filled.
+    virtual bool SolidFill(RECT& rect, const _QWColor* color, uint8_t clip);
+    virtual bool SrcToSrcBlit(const CopyRects& copy, uint8_t rop3, _QWInvalidSource* report);
+    virtual bool SupportsBlit(uint8_t /*rop3*/) const { return true; }
+    // The source rectangle may reach beyond the source.
+    virtual bool BlitSurface(GDISurface& source, const CopyRects& copy, uint8_t rop3, _QWInvalidSource* report);
+    virtual bool BlitBitmap(const SourceBitmap& bitmap, const CopyRects& copy, uint8_t rop3);
+    virtual bool DrawPicture(const SourceBitmap& picture, const CopyRects& copy);
+    // Whether decoders can draw straight on the surface; it is then told where one has.
+    virtual bool TakesGpuPictures() const { return false; }
+    virtual void OnDrawnOnGpu(const RECT& /*rect*/) {}
+
+    template <class Work>
+    bool Paint(const RECT& area, Work work) {
+        // By reference, which std::function holds without allocating.
+        return WithContext(area, area, std::ref(work));
+    }
+
+    GdiPainter painter_;
+    std::unique_ptr<TextTracking> textTracking_;
+
+private:
+    template <class Work>
+    bool Command(const char* name, Work&& work);
+    template <class Work>
+    bool DrawingCommand(const char* name, Work&& work);
+    template <class Work>
+    int32_t TextCommand(const char* name, Work&& work);
+
+    bool RenderText(const RECT& place, const _QWBitmapInfo& info, const void* bits) final;
+    bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect);
+    bool ChangeClipRegion(std::span<const RECT> rects);
+    bool BitBltWithoutSource(const RECT& rect, uint8_t rop3, const _QWDrawHint* hint);
+    GDISurface* Sibling(GfxSurface* surface) const;
+    RECT OnSurface(const RECT& rect) const { return Intersection(rect, Bounds()); }
+    void ReportUnavailableSource(HostRegion* unavailable, _QWInvalidSource* report);
+
+    const bool tracksText_;
+    HGDC* dc_ = nullptr;
+    HostPtr<HGDC> ownDc_;
+    HostPtr<HostBitmap> ownBitmap_;
+    bool paletteChanged_ = false;
+    bool reportedUnavailable_ = false;
+};
+
+}  // namespace tev::gfx
