@@ -1,5 +1,6 @@
 #include "present/overlays/D3D9Overlays.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/log/Report.h"
@@ -47,6 +48,14 @@ bool Draw(const char* name, IDirect3DDevice9& device, IDirect3DSurface9* target,
 }
 
 }  // namespace
+
+bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSurface9* target,
+                      IDirect3DSurface9* source, std::span<const RECT> rects) {
+    return target && std::ranges::none_of(rects, [&](const RECT& rect) {
+               return Failed(caller, device.StretchRect(source, &rect, target, &rect, D3DTEXF_NONE),
+                             "LPDIRECT3DSURFACE9::StretchRect - dirty");
+           });
+}
 
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines) {
     std::vector<Vertex> lines;

@@ -9,6 +9,10 @@
 
 namespace tev::gfx {
 
+// Each rectangle to its own place.
+bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSurface9* target,
+                      IDirect3DSurface9* source, std::span<const RECT> rects);
+
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines);
 
 // Lays black of that alpha over each rectangle.

@@ -1,0 +1,44 @@
+#include "present/targets/D3D9SwapChain.h"
+
+#include "core/log/Report.h"
+
+namespace tev::gfx {
+
+bool D3D9SwapChain::Create(const char* caller, IDirect3DDevice9& device, D3DPRESENT_PARAMETERS parameters, HWND window,
+                           int32_t width, int32_t height) {
+    Reset();
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    parameters.hDeviceWindow = window;
+    return !Failed(caller, device.CreateAdditionalSwapChain(&parameters, &swapChain_),
+                   "LPDIRECT3DDEVICE9::CreateAdditionalSwapChain");
+}
+
+HRESULT D3D9SwapChain::GetBackBuffer(const char* caller, ComPtr<IDirect3DSurface9>& buffer) const {
+    return Reported(caller, swapChain_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &buffer),
+                    "LPDIRECT3DSWAPCHAIN9::GetBackBuffer");
+}
+
+RenderResult D3D9SwapChain::Present(const char* caller, const char* call) const {
+    if (!swapChain_)
+        return RenderResult::NothingToFlush;
+    return HResultToRenderResult(Reported(caller, swapChain_->Present(nullptr, nullptr, nullptr, nullptr, 0), call));
+}
+
+RECT SurfaceRect(IDirect3DSurface9& surface) {
+    D3DSURFACE_DESC desc = {};
+    surface.GetDesc(&desc);
+    return RectFromSize(desc.Width, desc.Height);
+}
+
+HRESULT FillBackBuffer(IDirect3DDevice9& device, IDirect3DSurface9& buffer, IDirect3DSurface9& source,
+                       const CopyRects& rects) {
+    if (rects.destination != SurfaceRect(buffer)) {
+        const HRESULT result = device.ColorFill(&buffer, nullptr, D3DCOLOR_XRGB(0, 0, 0));
+        if (FAILED(result) || IsEmpty(rects.destination))
+            return result;
+    }
+    return device.StretchRect(&source, &rects.source, &buffer, &rects.destination, D3DTEXF_NONE);
+}
+
+}  // namespace tev::gfx
