@@ -42,14 +42,18 @@ protected:
     // Makes the effect's pipeline current on a context for as long as it lives.
     class [[nodiscard]] PipelineScope {
     public:
-        PipelineScope(D3D11Shader& effect, ID3D11DeviceContext* context);
+        // Only the fill may borrow an idle pipeline: see IdlePipeline.h.
+        enum class Way { Swapped, Borrowed, Recorded };
+
+        PipelineScope(D3D11Shader& effect, ID3D11DeviceContext* context, Way onImmediate = Way::Swapped);
         PipelineScope(const PipelineScope&) = delete;
         PipelineScope& operator=(const PipelineScope&) = delete;
         ~PipelineScope();
 
     private:
         D3D11Shader& effect_;
-        ID3D11DeviceContext* const deferred_;  // null on the immediate context
+        ID3D11DeviceContext* const context_;
+        Way way_;
         ComPtr<ID3DDeviceContextState> callerState_;
     };
 

@@ -38,7 +38,6 @@ protected:
 
 private:
     bool CreateVertexBuffer(size_t size);
-    void BindVertexBuffer(ID3D11DeviceContext* context) const;
 
     const Geometry geometry_;
     ComPtr<ID3D11Device> device_;

@@ -1,0 +1,7 @@
+cbuffer constBuffer_solidfill_ps : register(b2) {
+    float4 solidFillColor;
+};
+
+float4 main() : SV_Target {
+    return solidFillColor;
+}
