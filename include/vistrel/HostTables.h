@@ -93,7 +93,8 @@ VISTREL_OFFSET(TebMonitorRecord, monitorIndex, 4);
 VISTREL_OFFSET(TebMonitorRecord, dpiScaled, 8);
 VISTREL_OFFSET(TebMonitorRecord, monitors, 20);
 
-// Arrives on Vistrel's window thread. The region is freed when the call returns.
+// Arrives on Vistrel's window thread, for which a flush on another thread may be waiting: take note of the request and
+// answer it from a thread of your own. The region is freed when the call returns.
 struct TebRepaintRequest {
     static constexpr uint32_t kDeclaredSize = 24;  // what the engine expects as the size argument
 

@@ -105,6 +105,7 @@ private:
     static const SizedMode kScrolling;
     static const SizedMode kScaling;
 
+    RenderResult FlushText(GfxSurface* surface) const;
     RenderResult FlushRegion(const UpdateRegionHolder* update, GfxSurface* surface);
     RenderResult FlushBoundSurface(const RECT& box, GfxSurface* surface);
     void AddFlushRectOnPresentDevice(const RECT& rect, bool growToEven);

@@ -98,6 +98,9 @@ public:
     bool IsDxgiDebugBreak() const override { return settings_.enableDxgiDebug & kDxgiDebugBreak; }
     bool IsDirectCompositionEnabled() const override { return settings_.IsDirectCompositionEnabled(); }
 
+    // SetSessionLayout, but a failure throws.
+    void AdoptLayout(const SessionLayout& layout);
+
     // The same values, for callers inside the DLL.
     const RECT& PanelRect() const { return session_.panelRect; }
     DimSettings Dim() const { return dim_; }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <shared_mutex>
+#include <windows.h>
 
 #include "vistrel/HostTables.h"
 
@@ -14,13 +14,16 @@ public:
     // it frees the bitmap.
     class [[nodiscard]] Use {
     public:
-        explicit Use(GBitmapRef& reference) : lock_(reference.inUse_), bitmap_(reference.bitmap_) {}
+        explicit Use(GBitmapRef& reference) : reference_(reference) { AcquireSRWLockShared(&reference_.inUse_); }
+        Use(const Use&) = delete;
+        Use& operator=(const Use&) = delete;
+        ~Use() { ReleaseSRWLockShared(&reference_.inUse_); }
+
         // Null once the bitmap is gone.
-        HostBitmap* Get() const { return bitmap_; }
+        HostBitmap* Get() const { return reference_.bitmap_; }
 
     private:
-        std::shared_lock<std::shared_mutex> lock_;
-        HostBitmap* bitmap_;
+        GBitmapRef& reference_;
     };
 
     GBitmapRef() = default;
@@ -38,7 +41,7 @@ private:
     void Detach();
     void Unlink();
 
-    std::shared_mutex inUse_;
+    SRWLOCK inUse_ = SRWLOCK_INIT;
     HostBitmap* bitmap_ = nullptr;
     void* previousReference_ = nullptr;
     HostBitmap::ReleaseCallback previousCallback_ = nullptr;

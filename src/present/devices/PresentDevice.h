@@ -45,6 +45,8 @@ public:
 
     RenderResult Present(bool keepDirtyRects);
     bool Resize(uint32_t width, uint32_t height);
+    // After a change of mode, so that the next Resize takes effect whatever its size.
+    void ForgetSizes();
     void SetViewOffset(_QWPoint offset);
     // In bypass a rectangle keeps its exact edges unless `growToEven` is set.
     void AddDirtyRect(const RECT& rect, bool growToEven);
@@ -100,7 +102,9 @@ private:
     bool DrawOverlays();
     bool DrawOverlayContent();
 
+    bool StoreSize(uint32_t width, uint32_t height);
     bool CreateWindowRenderTargets();
+    void RestoreTargetSize();
     RenderResult RenderWindows();
     WindowRenderTarget* FindWindowRenderTarget(const RECT& rect) const;
     bool AttachToSwapChain(Decoder& decoder) const;
@@ -110,7 +114,7 @@ private:
     RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
     SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
     RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);
-    size_t RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first);
+    void RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first);
 
     std::vector<std::unique_ptr<SeamlessRenderTarget>> seamlessTargets_;
     const SurfaceMap* surfaces_ = nullptr;

@@ -1,0 +1,50 @@
+#include "core/util/Edge.h"
+#include "entry/GfxSessionState.h"
+#include "vistrel/Vistrel.h"
+
+using namespace tev::gfx;
+
+namespace {
+
+GfxSessionState g_session;
+
+}  // namespace
+
+void GfxLoadTable(const TevTableLoader* loader, TebEngHandle engine) {
+    if (loader)
+        Guarded("GfxLoadTable", [&] { g_session.LoadTables(*loader, engine); });
+}
+
+void GfxUnloadTable() {
+    Guarded("GfxUnloadTable", [] { g_session.UnloadTables(); });
+}
+
+GfxContext* CreateGfxContext() {
+    return Guarded<GfxContext*>("CreateGfxContext", nullptr, [] { return new GfxRenderContext; });
+}
+
+GfxRenderer* GfxInitRenderer(const GfxInitRendererParams* params) {
+    if (!params)
+        return nullptr;
+    return Guarded<GfxRenderer*>("GfxInitRenderer", nullptr, [&] { return g_session.InitRenderer(*params).release(); });
+}
+
+int32_t GfxSetGraphParam(GfxRenderer* renderer, const GfxGraphParams* params) {
+    if (!params)
+        return 0;
+    return Guarded("GfxSetGraphParam", 0, [&] {
+        g_session.SetGraphParam(Renderer::FromHost(renderer), *params);
+        return 1;
+    });
+}
+
+bool GfxSetSeamlessMode(GfxRenderer* renderer, bool on) {
+    return Guarded("GfxSetSeamlessMode", false, [&] {
+        g_session.SetSeamlessMode(Renderer::FromHost(renderer), on);
+        return true;
+    });
+}
+
+void GfxRegisterSeamless(GfxRenderer* renderer, VornWindowInfo* const* listHead) {
+    Guarded("GfxRegisterSeamless", [&] { g_session.RegisterSeamless(Renderer::FromHost(renderer), listHead); });
+}

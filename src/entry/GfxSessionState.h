@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "core/config/GfxRenderContext.h"
+#include "core/host/VornMode.h"
+#include "renderer/Renderer.h"
+#include "vistrel/Vistrel.h"
+
+namespace tev::gfx {
+
+// What the exports share. Its lock comes before any renderer's.
+class GfxSessionState {
+public:
+    // These two take no lock: the host calls them while no other export runs.
+    void LoadTables(const TevTableLoader& loader, TebEngHandle engine);
+    void UnloadTables();
+
+    unique_gfx<Renderer> InitRenderer(const GfxInitRendererParams& params);
+    void SetGraphParam(Renderer* renderer, const GfxGraphParams& params);
+    void SetSeamlessMode(Renderer* renderer, bool on);
+    void RegisterSeamless(Renderer* renderer, VornWindowInfo* const* listHead);
+
+private:
+    void ResetGlobalSessionState();
+    bool InitializeIWindows(HWND mainWindow, bool singleWindow, bool useParent);
+    bool UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params);
+    void DropWindows();
+    void ChangeMode(Renderer* renderer, VornMode mode);
+    void OnVornModeChange(Renderer* renderer);
+    bool RebuildWindowsForMode(Renderer* renderer);
+    void FlushWindows(Renderer& renderer) const;
+
+    std::recursive_mutex globalSessionLock_;
+    const TevTableLoader* loader_ = nullptr;  // null while the tables are not loaded
+    std::shared_ptr<IWindows> windows_;
+    SessionLayout layout_;
+    VornMode mode_;
+    bool sessionRecording_ = false;
+};
+
+}  // namespace tev::gfx

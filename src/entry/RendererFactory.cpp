@@ -1,0 +1,54 @@
+#include "entry/RendererFactory.h"
+
+#include "core/log/Trace.h"
+#include "core/system/SystemInfo.h"
+
+namespace tev::gfx {
+namespace {
+
+RendererType ChooseRendererType(const GfxRenderContext& context) {
+    const bool hardware = context.IsHwRenderingEnabled();
+    const bool d3d11Profile = context.GetQwProfile() == 2 || context.GetQwProfile() == 4;
+    if (context.GetColorMode() == Colorspace10Bit ||
+        ((hardware || context.IsUseWarp()) && context.IsUseD3D11() && d3d11Profile))
+        return RendererType::D3D11;
+    return hardware ? RendererType::D3D9 : RendererType::Gdi;
+}
+
+// A type whose libraries are missing gives a GDI renderer in its place.
+unique_gfx<Renderer> MakeRenderer(RendererType /*type*/) {
+    return nullptr;
+}
+
+// Null when it does not initialise; by then it is destroyed, so at most one renderer exists at a time.
+unique_gfx<Renderer> TryRenderer(RendererType type, GfxRenderContext& context) {
+    unique_gfx<Renderer> renderer = MakeRenderer(type);
+    if (renderer && renderer->Initialize(&context))
+        return renderer;
+    TRACE_INFO("renderer did not initialise", GetRendererTypeName(type));
+    return nullptr;
+}
+
+}  // namespace
+
+unique_gfx<Renderer> CreateRenderer(GfxRenderContext& context) {
+    const RendererType type = ChooseRendererType(context);
+    TRACE_INFO(context.GetQwProfile(), context.GetColorMode(), context.IsHwRenderingEnabled(), context.IsUseD3D11(),
+               context.IsUseWarp(), GetRendererTypeName(type));
+    return CreateRendererOfType(type, context);
+}
+
+unique_gfx<Renderer> CreateRendererOfType(RendererType type, GfxRenderContext& context) {
+    if (unique_gfx<Renderer> renderer = TryRenderer(type, context))
+        return renderer;
+    if (type != RendererType::Gdi)
+        return CreateRendererOfType(type == RendererType::D3D11 ? RendererType::D3D9 : RendererType::Gdi, context);
+    if (!context.IsD3DHybrid()) {
+        TRACE_ERROR("no renderer initialises");
+        return nullptr;
+    }
+    context.SetUseD3DHybrid(false);
+    return TryRenderer(RendererType::Gdi, context);
+}
+
+}  // namespace tev::gfx

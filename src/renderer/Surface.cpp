@@ -1,0 +1,45 @@
+#include "renderer/Surface.h"
+
+#include <utility>
+
+namespace tev::gfx {
+
+void* Surface::Destroy(unsigned flags) {
+    Renderer& renderer = renderer_;
+    return renderer.Locked("tev::gfx::Surface::Destroy", static_cast<void*>(this), [&] {
+        renderer.DestroySurface(this);
+        return DestroyObject(this, flags);
+    });
+}
+
+void Surface::ClearDirtyRects() {
+    renderer_.Locked("tev::gfx::Surface::ClearDirtyRects", [&] { dirtyRects_.clear(); });
+}
+
+void Surface::AddDirtyRect(const _QWRect* rect) {
+    if (rect)
+        renderer_.Locked("tev::gfx::Surface::AddDirtyRect", [&] { dirtyRects_.push_back(*rect); });
+}
+
+void Surface::SetTargetHandle(bool clear, HWND window) {
+    renderer_.Locked("tev::gfx::Surface::SetTargetHandle", [&] {
+        const HWND before = std::exchange(targetHandle_, clear ? nullptr : window);
+        PresentDevice* device = renderer_.GetPresentDevice();
+        if (!device)
+            return;
+        // Both windows get new targets, made for the picture that they are to show from now on.
+        device->RemoveSurface(before);
+        device->RemoveSurface(targetHandle_);
+        if (!clear)
+            device->SetOwnSurfaces(true);
+    });
+}
+
+bool Surface::RecordDrawing(bool drawn, const RECT& rect, const _QWDrawHint* hint) {
+    if (drawn && IsPrimary())
+        renderer_.AddDirtyRects(this, hint, nullptr, &rect, 1);
+    dirtyRects_.push_back(rect);
+    return drawn;
+}
+
+}  // namespace tev::gfx
