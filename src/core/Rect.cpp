@@ -76,6 +76,15 @@ std::vector<RECT> AppendSubtractRects(std::vector<RECT>& covered, const RECT& a)
     return pieces;
 }
 
+void RemoveFromRects(std::vector<RECT>& rects, const RECT& a) {
+    if (std::ranges::none_of(rects, [&](const RECT& rect) { return Intersects(rect, a); }))
+        return;
+    std::vector<RECT> rest;
+    for (const RECT& rect : rects)
+        std::ranges::copy(SubtractRect(rect, a), std::back_inserter(rest));
+    rects = std::move(rest);
+}
+
 RECT GetBoundingRect(std::span<const RECT> rects) {
     RECT box = rects.empty() ? RECT{} : rects.front();
     for (const RECT& rect : rects) {

@@ -91,6 +91,9 @@ std::vector<RECT> SubtractRects(std::span<const RECT> removed, const RECT& a);
 // The pieces of `a` that `covered` lacks, which are also appended to it.
 std::vector<RECT> AppendSubtractRects(std::vector<RECT>& covered, const RECT& a);
 
+// Takes `a` out of the area that the rectangles cover.
+void RemoveFromRects(std::vector<RECT>& rects, const RECT& a);
+
 // All zero for no rectangles.
 RECT GetBoundingRect(std::span<const RECT> rects);
 

@@ -4,12 +4,12 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "gpu/D3D11SwapChains.h"
 #include "gpu/Resource11Tracker.h"
+#include "gpu/copyengine/CopyRegion.h"
 #include "gpu/shaderlib/AlphaBlend.h"
 #include "gpu/shaderlib/SolidFill.h"
 #include "vistrel/VistrelContext.h"
@@ -19,8 +19,6 @@ class Direct3D11ContextFence;
 }
 
 namespace tev::gfx {
-
-struct CopyRegion;
 
 // A frame buffer: one picture, and the only road by which Direct3D 11 draws on it. Each write is recorded or issued at
 // once, as its option says, and the resource that it used goes to the tracker when the GPU has finished with it.
@@ -76,6 +74,7 @@ public:
     ID3D11DeviceContext* GetImmediateContext() const { return immediate_.Get(); }
     ID3D11Texture2D* GetTexture() const { return texture_.Get(); }
     const D3D11_TEXTURE2D_DESC& GetDesc() const { return desc_; }
+    RECT Bounds() const { return RectFromSize(desc_.Width, desc_.Height); }
     // Null when not even an event query could be made.
     const std::shared_ptr<CopyEngine::Direct3D11ContextFence>& GetFence() const { return fence_; }
     const std::shared_ptr<Resource11Tracker>& GetTracker() const { return tracker_; }
@@ -86,7 +85,6 @@ private:
     template <class Work>
     bool Write(const char* function, ID3D11Resource* used, Option option, Work&& work);
     bool IsRecorded(Option option) const;
-    std::optional<std::vector<LvbRegion>> GetLvbRegion(const RECT& rect) const;
     bool CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region);
     ShaderLib::SolidFill* FindSolidFill(ID3D11Texture2D* target);
     ShaderLib::AlphaBlend* FindAlphaBlend();

@@ -41,6 +41,8 @@ public:
     bool CatchUp(ID3D11DeviceContext* immediate, const RECT& rect);
     // Takes note of the windows that have presented.
     void FollowPresents();
+    // The buffers may be about to be replaced, so that the next present leaves a whole back buffer behind.
+    void MarkReplaced();
 
 private:
     struct Window {

@@ -247,6 +247,7 @@ HRESULT Direct3D12Queue::CloseAndExecute() {
     }
     ID3D12CommandList* const list = closing->list.Get();
     queue_->ExecuteCommandLists(1, &list);
+    ++submissions_;
     closing->state = CommandList::State::Executed;
     signalDue_ = true;
     TRACE_ENTRY_EXIT(kName, name_, count, lastSignal_.value);

@@ -30,6 +30,8 @@ public:
                  std::shared_ptr<ResourceStateCollection> states, D3D12_COMMAND_LIST_TYPE type);
     bool IsReady() const { return fence_.IsValid(); }
     ID3D12CommandQueue* Get() const { return queue_.Get(); }
+    // The lists that the GPU has been given. A flush can fail after it has given one.
+    uint64_t GetSubmissionCount() const { return submissions_; }
     size_t GetCommandListCount() const { return pool_.size(); }
 
     HRESULT CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION& destination, uint32_t x, uint32_t y,
@@ -96,6 +98,7 @@ private:
     bool mayGrow_ = true;
     CommandList* recording_ = nullptr;
     uint32_t queuedCommands_ = 0;
+    uint64_t submissions_ = 0;
     SIZE_T boundView_ = 0;
     bool signalDue_ = false;  // work was submitted that `lastSignal_` does not cover
     FenceSync lastSignal_;

@@ -1,0 +1,243 @@
+#include "gpu/D3D11Lvb.h"
+
+#include <algorithm>
+
+#include "core/log/Report.h"
+#include "gpu/CopyRect.h"
+#include "gpu/copyengine/Direct3D11ContextFence.h"
+
+namespace tev::gfx {
+namespace {
+
+// No setting reaches this threshold.
+constexpr uint32_t kMaxQueuedCommands = D3DCommandSettings{}.maxQueuedCommands;
+
+}  // namespace
+
+D3D11Lvb::D3D11Lvb(ID3D11Texture2D* texture, std::shared_ptr<CopyEngine::Direct3D11ContextFence> fence, bool bypass,
+                   std::shared_ptr<Resource11Tracker> tracker)
+    : bypass_(bypass),
+      texture_(texture),
+      fence_(std::move(fence)),
+      tracker_(tracker ? std::move(tracker) : std::make_shared<Resource11Tracker>()) {
+    if (!texture_)
+        return;
+    texture_->GetDesc(&desc_);
+    texture_->GetDevice(&device_);
+    device_->GetImmediateContext(&immediate_);
+    ReportD3DError("D3D11Lvb", device_->CreateDeferredContext(0, &deferred_), "ID3D11Device::CreateDeferredContext");
+    if (!fence_)
+        fence_ = CopyEngine::CreateD3D11ContextFence("D3DLvb", device_.Get(), immediate_.Get());
+    fenceUsable_ = fence_ && fence_->IsValid();
+}
+
+bool D3D11Lvb::IsRecorded(Option option) const {
+    return fenceUsable_ && deferred_ && option != Option::Execute && option != Option::ExecuteAndWait;
+}
+
+template <class Work>
+bool D3D11Lvb::Write(const char* function, ID3D11Resource* used, Option option, Work&& work) {
+    if (!immediate_)
+        return Refuse("%s :: device context is nullptr.\n", function);
+    const bool recorded = IsRecorded(option);
+    if (!recorded && FAILED(Execute()))
+        return false;
+    if (!work(recorded ? deferred_.Get() : immediate_.Get()))
+        return false;
+
+    state_ = recorded ? State::Recorded : State::Executed;
+    if (used && fenceUsable_)
+        tracker_->AddResource(pending_, used);
+    if (recorded) {
+        // Should this fail, the work stays recorded for the next Execute.
+        if (option == Option::ExecuteWhenFull && ++operationCount_ > kMaxQueuedCommands)
+            Execute();
+    } else if (used && fenceUsable_) {
+        SignalCommandQueue();
+    } else if (used) {
+        tracker_->NotifyRelease(used);
+    }
+    return true;
+}
+
+bool D3D11Lvb::CopyToLvb(ID3D11Resource* source, const RECT& sourceRect, _QWPoint destination, Option option) {
+    const CopyRegion region = {sourceRect, {destination.x, destination.y}};
+    return CopyToLvb(source, {&region, 1}, option);
+}
+
+bool D3D11Lvb::CopyToLvb(ID3D11Resource* source, std::span<const CopyRegion> regions, Option option) {
+    return Write("CopyToLvb", source, option, [&](ID3D11DeviceContext* context) {
+        return std::ranges::all_of(regions,
+                                   [&](const CopyRegion& region) { return CopyRegionIn(context, source, region); });
+    });
+}
+
+bool D3D11Lvb::CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region) {
+    const RECT& sourceRect = region.source;
+    const auto [x, y] = region.destination;
+    if (!bypass_) {
+        CopyRect(context, texture_.Get(), {x, y}, source, sourceRect);
+        return true;
+    }
+    const RECT destination = PlacedAt(sourceRect, {x, y});
+    const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(destination);
+    if (!pieces)
+        return false;
+    for (const LvbRegion& piece : *pieces) {
+        CopyRect(context, piece.buffer.Get(), TopLeft(piece.BufferRect()), source,
+                 Moved(piece.rect, int64_t{sourceRect.left} - x, int64_t{sourceRect.top} - y));
+    }
+    return MarkDrawn(destination);
+}
+
+bool D3D11Lvb::CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, _QWPoint point, Option option) {
+    const bool copied = Write("CopyFromLvb", destination, option, [&](ID3D11DeviceContext* context) {
+        if (!bypass_) {
+            CopyRect(context, destination, point, texture_.Get(), sourceRect);
+            return true;
+        }
+        const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(sourceRect);
+        if (!pieces || !swapChains_->CatchUp(immediate_.Get(), sourceRect))
+            return false;
+        for (const LvbRegion& piece : *pieces) {
+            const RECT target =
+                Moved(piece.rect, int64_t{point.x} - sourceRect.left, int64_t{point.y} - sourceRect.top);
+            CopyRect(context, destination, TopLeft(target), piece.buffer.Get(), piece.BufferRect());
+        }
+        return true;
+    });
+    // A recorded read counts once more than a write.
+    if (copied && state_ == State::Recorded)
+        ++operationCount_;
+    return copied;
+}
+
+bool D3D11Lvb::BlendToLvb(ID3D11Texture2D* source, const RECT& sourceRect, const RECT& destinationRect, Option option) {
+    return Write("BlendToLvb", source, option, [&](ID3D11DeviceContext* context) {
+        if (bypass_)
+            return true;
+        ShaderLib::AlphaBlend* const blend = FindAlphaBlend();
+        if (blend && blend->Render(context, source, sourceRect, destinationRect))
+            return true;
+        return Refuse("%s: SrcRect = {%d, %d, %d, %d}, DestRect = {%d, %d, %d, %d}. failed.", "BlendToLvb",
+                      sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destinationRect.left,
+                      destinationRect.top, destinationRect.right, destinationRect.bottom);
+    });
+}
+
+bool D3D11Lvb::SolidFillLvb(const RECT& rect, ShaderLib::Color color, Option option) {
+    return Write("SolidFillLvb", nullptr, option, [&](ID3D11DeviceContext* context) {
+        const auto fill = [&](ID3D11Texture2D* target, const RECT& area) {
+            ShaderLib::SolidFill* const effect = FindSolidFill(target);
+            return effect && effect->Render(context, area, color);
+        };
+        if (!bypass_)
+            return fill(texture_.Get(), rect);
+        const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(rect);
+        if (!pieces)
+            return false;
+        bool filled = true;
+        for (const LvbRegion& piece : *pieces)
+            filled &= fill(piece.buffer.Get(), piece.BufferRect()) && MarkDrawn(piece.rect);
+        return filled;
+    });
+}
+
+ShaderLib::SolidFill* D3D11Lvb::FindSolidFill(ID3D11Texture2D* target) {
+    constexpr const char* kName = "FindSolidFill";
+    if (const auto cached = solidFills_.find(target); cached != solidFills_.end())
+        return cached->second.get();
+    try {
+        auto effect = std::make_unique<ShaderLib::SolidFill>(target);
+        if (effect->Init())
+            return solidFills_.emplace(target, std::move(effect)).first->second.get();
+        LogError("%s :: fail to init SolidFill.\n", kName);
+    } catch (const std::exception& error) {
+        LogError("%s :: fail to allocate SolidFill. error %s.\n", kName, error.what());
+    }
+    return nullptr;
+}
+
+ShaderLib::AlphaBlend* D3D11Lvb::FindAlphaBlend() {
+    if (alphaBlend_)
+        return alphaBlend_.get();
+    try {
+        if (auto effect = std::make_unique<ShaderLib::AlphaBlend>(texture_.Get()); effect->Init())
+            alphaBlend_ = std::move(effect);
+    } catch (const std::exception& error) {
+        LogError("%s :: fail to allocate AlphaBlend. error %s.\n", "BlendToLvb", error.what());
+    }
+    return alphaBlend_.get();
+}
+
+HRESULT D3D11Lvb::Execute() {
+    if (state_ != State::Recorded)
+        return S_OK;
+    // Effects bind all that they use, so the deferred context need not keep its state.
+    ComPtr<ID3D11CommandList> commands;
+    if (const HRESULT result = deferred_->FinishCommandList(FALSE, &commands); FAILED(result))
+        return Reported("Execute", result, "ID3D11DeviceContext::FinishCommandList");
+    immediate_->ExecuteCommandList(commands.Get(), TRUE);
+    operationCount_ = 0;
+    state_ = State::Executed;
+    SignalCommandQueue();
+    return S_OK;
+}
+
+HRESULT D3D11Lvb::ExecuteAndWaitOperationQueue() {
+    if (!immediate_ || !fence_) {
+        LogError("%s :: one of the required resource is nullptr.\n", "ExecuteAndWaitOperationQueue");
+        return E_FAIL;
+    }
+    if (const HRESULT result = Execute(); FAILED(result) || state_ == State::Idle)
+        return result;
+    if (!fence_->WaitExecutionCompletion())
+        return E_FAIL;
+    state_ = State::Idle;
+    // What a failed signal left pending is finished now too.
+    const uint64_t completed = fence_->GetCompletedValue();
+    tracker_->TrackFenceValue(pending_, completed);
+    tracker_->ReleaseCompleted(completed);
+    return S_OK;
+}
+
+// Nothing may be recorded here, or its resources would be filed before it has run.
+void D3D11Lvb::SignalCommandQueue() {
+    CopyEngine::FenceSync point;
+    if (!Failed("SignalCommandQueue", fence_->SignalCommandQueue(point, false),
+                "Direct3D11FenceSync::SignalCommandQueue"))
+        tracker_->TrackFenceValue(pending_, point.value);
+    tracker_->ReleaseCompleted(fence_->GetCompletedValue());
+}
+
+void D3D11Lvb::SetLvbBypass(bool on) {
+    Execute();
+    solidFills_.clear();
+    bypass_ = on;
+}
+
+void D3D11Lvb::ReleaseSwapChainBuffers() {
+    if (!bypass_)
+        return;
+    Execute();
+    solidFills_.clear();
+    swapChains_->MarkReplaced();
+}
+
+bool D3D11Lvb::MarkDrawn(const RECT& rect) {
+    return !bypass_ || swapChains_->MarkDrawn(immediate_.Get(), rect);
+}
+
+bool D3D11Lvb::CompleteBackBuffers() {
+    return !bypass_ || swapChains_->CatchUp(immediate_.Get(), Bounds());
+}
+
+ID3D11Texture2D* D3D11Lvb::GetBackupTexture() {
+    if (!backupTexture_ && device_) {
+        ReportD3DError("GetBackupTexture", device_->CreateTexture2D(&desc_, nullptr, &backupTexture_),
+                       "ID3D11Device::CreateTexture2D");
+    }
+    return backupTexture_.Get();
+}
+
+}  // namespace tev::gfx

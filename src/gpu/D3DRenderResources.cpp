@@ -1,0 +1,220 @@
+#include "gpu/D3DRenderResources.h"
+
+#include <algorithm>
+
+namespace tev::gfx {
+namespace {
+
+constexpr uint32_t kEmbeddedPoolLimit = 3;
+constexpr uint32_t kSharedPoolLimit = 2000;
+
+}  // namespace
+
+bool OssResource::ExecuteAndWait() const {
+    const bool engineDone = !IsUsingD3D12(copyEngine) || SUCCEEDED(copyEngine->ExecuteAndWaitAllOperationQueue());
+    return SUCCEEDED(lvb->ExecuteAndWaitOperationQueue()) && engineDone;
+}
+
+D3DRenderResources::OssResources::iterator D3DRenderResources::AddOssResource(uint32_t id, OssResource resource) {
+    return surfaces_.emplace(id, std::move(resource));
+}
+
+void D3DRenderResources::RemoveOssResource(OssResources::iterator entry) {
+    const OssResources::node_type removed = surfaces_.extract(entry);
+    removed.mapped().ExecuteAndWait();
+    if (surfaces_.empty())
+        DropSizedResources();
+    s2sTextures_.erase(removed.key());
+}
+
+void D3DRenderResources::PerformPendingUploads() {
+    for (const auto& [id, surface] : surfaces_) {
+        if (surface.uploads)
+            surface.uploads->PerformPendingOperations();
+    }
+}
+
+bool D3DRenderResources::WaitAllOssResources() {
+    PerformPendingUploads();
+    return std::ranges::all_of(surfaces_, [](const auto& entry) { return entry.second.ExecuteAndWait(); });
+}
+
+void D3DRenderResources::ExecuteAndWaitAllOperationQueue() {
+    for (const auto& [id, surface] : surfaces_) {
+        if (Failed("tev::gfx::D3D11UploadBufferPool::ExecuteAndWaitAllOperationQueue",
+                   surface.lvb->ExecuteAndWaitOperationQueue(), "D3D11Lvb::ExecuteAndWaitOperationQueue"))
+            return;
+    }
+}
+
+void D3DRenderResources::SetSize(SIZE current, SIZE smallestBuffer) {
+    if (current.cx == currentSize_.cx && current.cy == currentSize_.cy)
+        return;
+    currentSize_ = current;
+    smallestBuffer_ = smallestBuffer;
+    if (WaitAllOssResources())
+        DropSizedResources();
+}
+
+void D3DRenderResources::DropSizedResources() {
+    embeddedD3D11Pool_.reset();
+    embeddedD3D12Pool_.reset();
+    s2sTextures_.clear();
+}
+
+D3D11Lvb* D3DRenderResources::GetFirstLvb(const char* function) const {
+    if (!surfaces_.empty())
+        return surfaces_.begin()->second.lvb.get();
+    LogError("%s :: empty oss resource", function);
+    return nullptr;
+}
+
+// All the engines share one device and its queues, so any that works on Direct3D 12 will do.
+const CopyEngine::D3D12CopyEngine* D3DRenderResources::GetCopyEngine(const char* function) const {
+    for (const auto& [id, surface] : surfaces_) {
+        if (IsUsingD3D12(surface.copyEngine))
+            return surface.copyEngine.get();
+    }
+    if (GetFirstLvb(function))
+        LogError("%s :: copyEngine is nullptr or its in fallback mode", function);
+    return nullptr;
+}
+
+template <class Pool>
+bool D3DRenderResources::FitEmbeddedPool(std::optional<Pool>& pool, uint32_t& width, uint32_t& height) {
+    width = std::max<uint32_t>(width, smallestBuffer_.cx);
+    height = std::max<uint32_t>(height, smallestBuffer_.cy);
+    if (!pool || !pool->IsAboveLargest(width, height))
+        return true;
+    if (!WaitAllOssResources())
+        return false;
+    pool.reset();
+    return true;
+}
+
+UploadLease<D3D11UploadBuffer> D3DRenderResources::TakeBuffer(std::optional<D3D11UploadBufferPool>& pool,
+                                                              uint32_t maxCount, uint32_t width, uint32_t height) {
+    if (pool && !pool->HasRoomFor(width, height))
+        PerformPendingUploads();
+    if (!pool) {
+        const D3D11Lvb* const lvb = GetFirstLvb("GetD3D11Device");
+        if (!lvb)
+            return {};
+        pool.emplace(UploadPoolSettings{format_, maxPoolBytes_, maxCount}, lvb->GetDevice(), lvb->GetTracker(),
+                     [this] { ExecuteAndWaitAllOperationQueue(); });
+    }
+    return pool->GetUnusedUploadBuffer(width, height);
+}
+
+UploadLease<D3D12UploadBuffer> D3DRenderResources::TakeBuffer(std::optional<D3D12UploadBufferPool>& pool,
+                                                              uint32_t maxCount, D3D12_COMMAND_LIST_TYPE type,
+                                                              uint32_t width, uint32_t height) {
+    if (pool && !pool->HasRoomFor(width, height))
+        PerformPendingUploads();
+    if (!pool) {
+        const CopyEngine::D3D12CopyEngine* const engine = GetCopyEngine("GetCopyEngine");
+        if (!engine)
+            return {};
+        pool.emplace(UploadPoolSettings{format_, maxPoolBytes_, maxCount}, *engine);
+    }
+    return pool->GetUnusedUploadBuffer(type, width, height);
+}
+
+UploadLease<D3D11UploadBuffer> D3DRenderResources::GetD3D11UploadBuffer(uint32_t width, uint32_t height) {
+    if (!FitEmbeddedPool(embeddedD3D11Pool_, width, height))
+        return {};
+    return TakeBuffer(embeddedD3D11Pool_, kEmbeddedPoolLimit, width, height);
+}
+
+UploadLease<D3D11UploadBuffer> D3DRenderResources::GetSharedD3D11UploadBuffer(uint32_t width, uint32_t height) {
+    return TakeBuffer(sharedD3D11Pool_, kSharedPoolLimit, width, height);
+}
+
+UploadLease<D3D12UploadBuffer> D3DRenderResources::GetD3D12UploadBuffer(D3D12_COMMAND_LIST_TYPE type, uint32_t width,
+                                                                        uint32_t height) {
+    if (!FitEmbeddedPool(embeddedD3D12Pool_, width, height))
+        return {};
+    return TakeBuffer(embeddedD3D12Pool_, kEmbeddedPoolLimit, type, width, height);
+}
+
+UploadLease<D3D12UploadBuffer> D3DRenderResources::GetSharedD3D12UploadBuffer(D3D12_COMMAND_LIST_TYPE type,
+                                                                              uint32_t width, uint32_t height) {
+    return TakeBuffer(sharedD3D12Pool_, kSharedPoolLimit, type, width, height);
+}
+
+bool D3DRenderResources::ReleaseUploadBuffers() {
+    if (embeddedD3D11Pool_ && !WaitAllOssResources())
+        return false;
+    embeddedD3D11Pool_.reset();
+    return true;
+}
+
+// Work that is queued holds a reference to a texture that is replaced here.
+D3DRenderResources::S2STextures& D3DRenderResources::FindS2STextures(uint32_t id, uint32_t width, uint32_t height) {
+    if (optimizeGpuMemoryUse_) {
+        id = 0;
+        width = std::max<uint32_t>(width, currentSize_.cx);
+        height = std::max<uint32_t>(height, currentSize_.cy);
+    }
+    S2STextures& textures = s2sTextures_[id];
+    if (width > textures.width || height > textures.height)
+        textures = {.width = std::max(width, textures.width), .height = std::max(height, textures.height)};
+    return textures;
+}
+
+ID3D11Texture2D* D3DRenderResources::GetD3D11S2SResource(uint32_t id, uint32_t width, uint32_t height) {
+    S2STextures& textures = FindS2STextures(id, width, height);
+    if (textures.d3d11)
+        return textures.d3d11.Get();
+    const D3D11Lvb* const lvb = GetFirstLvb("GetD3D11Device");
+    if (!lvb)
+        return nullptr;
+    const D3D11_TEXTURE2D_DESC desc = {.Width = textures.width,
+                                       .Height = textures.height,
+                                       .MipLevels = 1,
+                                       .ArraySize = 1,
+                                       .Format = format_,
+                                       .SampleDesc = {1, 0},
+                                       .Usage = D3D11_USAGE_DEFAULT,
+                                       .BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
+                                       .MiscFlags = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_SHARED_NTHANDLE};
+    ReportD3DError("CreateD3D11S2SResource", lvb->GetDevice()->CreateTexture2D(&desc, nullptr, &textures.d3d11),
+                   "ID3D11Device::CreateTexture2D(S2S)");
+    return textures.d3d11.Get();
+}
+
+ID3D12Resource* D3DRenderResources::GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height) {
+    constexpr D3D12_RESOURCE_STATES kInitialState = D3D12_RESOURCE_STATE_COPY_DEST;
+    S2STextures& textures = FindS2STextures(id, width, height);
+    if (textures.d3d12)
+        return textures.d3d12.get();
+    const CopyEngine::D3D12CopyEngine* const engine = GetCopyEngine("GetD3D12Device");
+    if (!engine)
+        return nullptr;
+    const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT, .CreationNodeMask = 1, .VisibleNodeMask = 1};
+    const D3D12_RESOURCE_DESC desc = {.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D,
+                                      .Width = textures.width,
+                                      .Height = textures.height,
+                                      .DepthOrArraySize = 1,
+                                      .MipLevels = 1,
+                                      .Format = format_,
+                                      .SampleDesc = {1, 0}};
+    ComPtr<ID3D12Resource> created;
+    if (Failed("CreateD3D12S2SResource",
+               engine->GetD3D12Device()->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, kInitialState,
+                                                                 nullptr, IID_PPV_ARGS(&created)),
+               "ID3D12Device::CreateCommittedResource"))
+        return nullptr;
+    created->SetName(L"S2STexture");
+    QueueResource texture(created.Detach(), {engine->GetParams().queueManager});
+    engine->GetQueueManager().SetResourceState(texture.get(), 0, CopyEngine::OnEveryQueue(kInitialState));
+    textures.d3d12 = std::move(texture);
+    return textures.d3d12.get();
+}
+
+void D3DRenderResources::QueueResourceDeleter::operator()(ID3D12Resource* resource) const {
+    queues->RemoveResource(resource);
+    resource->Release();
+}
+
+}  // namespace tev::gfx

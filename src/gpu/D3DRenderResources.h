@@ -1,0 +1,114 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "gpu/D3D11Lvb.h"
+#include "gpu/upload/D3D11UploadBufferPool.h"
+#include "gpu/upload/D3D12UploadBufferPool.h"
+
+namespace tev::gfx {
+
+// Uploads that a surface has gathered. They keep their buffers, however long one waits, until they are performed.
+class PendingUploads {
+public:
+    virtual bool PerformPendingOperations() = 0;
+
+protected:
+    ~PendingUploads() = default;
+};
+
+struct OssResource {
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> copyEngine;  // may be null
+    std::shared_ptr<D3D11Lvb> lvb;
+    PendingUploads* uploads = nullptr;
+
+    // Executes the engine's and the frame buffer's work and waits for both.
+    bool ExecuteAndWait() const;
+};
+
+// The kind of work for which a queue last waited for all the others; more of that kind need not wait again.
+enum class LastWriter : uint32_t { SolidFill = 0, ScreenToScreen = 1, Upload = 2, Decode = 3, FrameEnd = 4 };
+
+// What the surfaces of one renderer share: the upload buffers, and the textures that screen-to-screen (S2S) copies pass
+// through. Used under the renderer lock. Any request may perform the surfaces' pending uploads.
+class D3DRenderResources {
+public:
+    // By surface id. A surface may live on beside the one that took its id.
+    using OssResources = std::multimap<uint32_t, OssResource>;
+
+    D3DRenderResources(DXGI_FORMAT format, bool optimizeGpuMemoryUse, uint32_t maxPoolBytes)
+        : format_(format), optimizeGpuMemoryUse_(optimizeGpuMemoryUse), maxPoolBytes_(maxPoolBytes) {}
+    D3DRenderResources(const D3DRenderResources&) = delete;
+    D3DRenderResources& operator=(const D3DRenderResources&) = delete;
+
+    OssResources::iterator AddOssResource(uint32_t id, OssResource resource);
+    void RemoveOssResource(OssResources::iterator entry);
+    bool WaitAllOssResources();
+
+    // `current` holds every surface, and `smallestBuffer` is what no buffer of the embedded pools goes below.
+    void SetSize(SIZE current, SIZE smallestBuffer);
+
+    // The embedded pools keep a few large buffers; the shared ones keep many, of the sizes that were asked for.
+    UploadLease<D3D11UploadBuffer> GetD3D11UploadBuffer(uint32_t width, uint32_t height);
+    UploadLease<D3D11UploadBuffer> GetSharedD3D11UploadBuffer(uint32_t width, uint32_t height);
+    UploadLease<D3D12UploadBuffer> GetD3D12UploadBuffer(D3D12_COMMAND_LIST_TYPE type, uint32_t width, uint32_t height);
+    UploadLease<D3D12UploadBuffer> GetSharedD3D12UploadBuffer(D3D12_COMMAND_LIST_TYPE type, uint32_t width,
+                                                              uint32_t height);
+    // Empties the embedded Direct3D 11 pool.
+    bool ReleaseUploadBuffers();
+
+    // At least that large, and good until the next request. Null on failure.
+    ID3D11Texture2D* GetD3D11S2SResource(uint32_t id, uint32_t width, uint32_t height);
+    ID3D12Resource* GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height);
+
+    LastWriter GetLastWriter() const { return lastWriter_; }
+    void SetLastWriter(LastWriter writer) { lastWriter_ = writer; }
+
+private:
+    // Leaves the queues' books when it goes.
+    struct QueueResourceDeleter {
+        std::shared_ptr<CopyEngine::Direct3D12QueueManager> queues;
+        void operator()(ID3D12Resource* resource) const;
+    };
+    using QueueResource = std::unique_ptr<ID3D12Resource, QueueResourceDeleter>;
+
+    struct S2STextures {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        ComPtr<ID3D11Texture2D> d3d11;
+        QueueResource d3d12;
+    };
+
+    D3D11Lvb* GetFirstLvb(const char* function) const;
+    const CopyEngine::D3D12CopyEngine* GetCopyEngine(const char* function) const;
+    void PerformPendingUploads();
+    void ExecuteAndWaitAllOperationQueue();
+    void DropSizedResources();
+
+    // False when the embedded pool is too small, and cannot go because the GPU has not finished with it.
+    template <class Pool>
+    bool FitEmbeddedPool(std::optional<Pool>& pool, uint32_t& width, uint32_t& height);
+    UploadLease<D3D11UploadBuffer> TakeBuffer(std::optional<D3D11UploadBufferPool>& pool, uint32_t maxCount,
+                                              uint32_t width, uint32_t height);
+    UploadLease<D3D12UploadBuffer> TakeBuffer(std::optional<D3D12UploadBufferPool>& pool, uint32_t maxCount,
+                                              D3D12_COMMAND_LIST_TYPE type, uint32_t width, uint32_t height);
+
+    S2STextures& FindS2STextures(uint32_t id, uint32_t width, uint32_t height);
+
+    const DXGI_FORMAT format_;
+    const bool optimizeGpuMemoryUse_;  // all surfaces share one S2S texture
+    const uint32_t maxPoolBytes_;
+    SIZE currentSize_ = {};
+    SIZE smallestBuffer_ = {};
+    LastWriter lastWriter_ = LastWriter::SolidFill;
+    OssResources surfaces_;
+    std::map<uint32_t, S2STextures> s2sTextures_;
+    std::optional<D3D11UploadBufferPool> embeddedD3D11Pool_;
+    std::optional<D3D12UploadBufferPool> embeddedD3D12Pool_;
+    std::optional<D3D11UploadBufferPool> sharedD3D11Pool_;
+    std::optional<D3D12UploadBufferPool> sharedD3D12Pool_;
+};
+
+}  // namespace tev::gfx
