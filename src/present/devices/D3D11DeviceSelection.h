@@ -1,0 +1,27 @@
+// Which adapter and which kind of Direct3D 11 device the session gets.
+#pragma once
+
+#include <d3d11.h>
+
+#include <optional>
+#include <string>
+
+#include "core/config/GfxRenderContext.h"
+#include "core/system/GpuVendor.h"
+
+namespace tev::gfx {
+
+struct SelectedD3D11Device {
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11DeviceContext> context;
+    D3D_FEATURE_LEVEL level = {};
+    CopyEngine::GpuVendor vendor = CopyEngine::GpuVendor::Warp;
+    std::string description;
+};
+
+// The GPU with video support, then without, then WARP, as far as the settings and the format allow each.
+std::optional<SelectedD3D11Device> SelectD3D11Device(const GfxRenderContext& context, DXGI_FORMAT lvbFormat);
+
+const char* GetD3D11FeatureLevelName(D3D_FEATURE_LEVEL level);
+
+}  // namespace tev::gfx

@@ -1,0 +1,33 @@
+// What every target that presents through DXGI does with its swap chain. Failures are reported under `function`.
+#pragma once
+
+#include <d3d11.h>
+#include <dxgi1_2.h>
+
+#include <span>
+
+#include "core/util/Handles.h"
+
+namespace tev::gfx {
+
+// The pattern that a present device hands to its targets, which take all but the size and the window from it.
+DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, uint32_t width, uint32_t height, DXGI_FORMAT format);
+// Asks anew whether the picture is to be protected from screen capture, as ResizeBuffers does.
+DXGI_SWAP_CHAIN_DESC1 DescribeSwapChain1(const DXGI_SWAP_CHAIN_DESC& pattern, SIZE size);
+
+// Null on failure.
+ComPtr<IDXGIFactory2> GetFactory(const char* function, ID3D11Device& device);
+// Zero on failure.
+SIZE GetBufferSize(IDXGISwapChain1& swapChain);
+SIZE GetTextureSize(ID3D11Texture2D& texture);
+
+// No buffer and no view of one may be held, bound or named by recorded work.
+HRESULT ResizeBuffers(const char* function, IDXGISwapChain1& swapChain, const DXGI_SWAP_CHAIN_DESC& pattern, SIZE size);
+// No rectangles mean the whole buffer.
+HRESULT PresentRects(IDXGISwapChain1& swapChain, std::span<const RECT> rects);
+
+// Direct3D 11 destroys objects only once they are unbound and the context is flushed. Until then a released view keeps
+// its swap chain from being resized, and a released swap chain keeps its window from taking another.
+void DestroyReleasedObjects(ID3D11DeviceContext& context);
+
+}  // namespace tev::gfx

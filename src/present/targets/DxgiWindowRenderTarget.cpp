@@ -1,0 +1,123 @@
+#include "present/targets/DxgiWindowRenderTarget.h"
+
+#include <dxgi1_4.h>
+
+#include "core/RectReports.h"
+#include "core/host/VornMode.h"
+#include "core/log/Report.h"
+#include "present/targets/DxgiSwapChain.h"
+
+namespace tev::gfx {
+
+bool DxgiWindowRenderTarget::CreateSwapChain(const char* function, IDXGIFactory2& factory, IUnknown* device) {
+    const RECT session = window_->GetSessionRect();
+    const DXGI_SWAP_CHAIN_DESC1 desc = DescribeSwapChain1(desc_, {Width(session), Height(session)});
+    const auto create = [&] {
+        ReleaseSwapChain();
+        return factory.CreateSwapChainForHwnd(device, window_->GetHwnd(), &desc, nullptr, nullptr, &swapChain_);
+    };
+    HRESULT result = create();
+    if (result == E_ACCESSDENIED) {
+        LogInfo("%s : CreateSwapChainForHwnd failed with E_ACCESSDENIED. Recreate window and retry swapchain creation",
+                "Init");
+        if (window_->Recreate())
+            result = create();
+    }
+    if (Failed(function, result, "IDXGIFactory1::CreateSwapChainForHwnd"))
+        return false;
+    // DXGI chooses for a side of 0.
+    bufferSize_ = GetBufferSize(*swapChain_.Get());
+    return bufferSize_.cx > 0 && SetColorSpace(function);
+}
+
+bool DxgiWindowRenderTarget::SetColorSpace(const char* function) {
+    if (desc_.BufferDesc.Format != DXGI_FORMAT_R10G10B10A2_UNORM)
+        return true;
+    LogInfo("Setting DXGI_FORMAT_R10G10B10A2_UNORM on swap chain");
+    ComPtr<IDXGISwapChain3> swapChain3;
+    return !Failed(function, swapChain_.As(&swapChain3), "IDXGISwapChain1::As(IDXGIAdapter3)") &&
+           !Failed(function, swapChain3->SetColorSpace1(DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020),
+                   "IDXGISwapChain3::SetColorSpace1");
+}
+
+void DxgiWindowRenderTarget::ReleaseSwapChain() {
+    swapChain_.Reset();
+    shown_.reset();
+}
+
+RenderResult DxgiWindowRenderTarget::PresentChanges(const char* function, std::span<const RECT> dirtyRects,
+                                                    const PresentGeometry& geometry) {
+    const RECT session = window_->GetSessionRect();
+    const int64_t left = int64_t{session.left} + geometry.viewOffset.x;
+    const int64_t top = int64_t{session.top} + geometry.viewOffset.y;
+    const RECT bound = RectFromPositionSize(left, top, bufferSize_.cx, bufferSize_.cy);
+    const RECT visible = Intersection(bound, RectFromSize(geometry.lvbWidth, geometry.lvbHeight));
+    const bool whole = shown_ != bound;
+
+    std::vector<RECT> changed = IntersectRects(visible, whole ? std::span(&visible, 1) : dirtyRects);
+    if (changed.empty() && !whole)
+        return RenderResult::Done;
+    CollapseDirtyRectsToBoundingRect(changed, 0);
+
+    Frame frame;
+    for (const RECT& rect : changed) {
+        const RECT inBuffer = Moved(rect, -left, -top);
+        frame.copies.push_back({rect, {inBuffer.left, inBuffer.top}});
+        frame.dirtyRects.push_back(inBuffer);
+    }
+    if (whole)
+        frame.dirtyRects = {RectFromSize(bufferSize_.cx, bufferSize_.cy)};
+
+    // The caller forgets this frame's rectangles even if it fails, so the next one then makes up for it.
+    shown_.reset();
+    const RenderResult result = PresentFrame(function, frame);
+    if (result == RenderResult::Done)
+        shown_ = bound;
+    return result;
+}
+
+RenderResult DxgiWindowRenderTarget::Flip(const char* function, const Frame& frame, const char* call) {
+    const HRESULT result = PresentRects(*swapChain_.Get(), frame.dirtyRects);
+    if (result == DXGI_ERROR_DEVICE_REMOVED)
+        LogError("%s ::  d3d11 driver error - device removed.", function);
+    return HResultToRenderResult(Reported(function, result, call));
+}
+
+// In scaling mode the buffers keep the LVB's size, and DXGI stretches them.
+SIZE DxgiWindowRenderTarget::ChooseSize(const PresentGeometry& geometry) const {
+    const VornMode mode = RendererVornMode();
+    if (mode.scrolling && !mode.seamless)
+        return {Saturate(geometry.viewWidth), Saturate(geometry.viewHeight)};
+    if (mode.seamless || mode.scaling)
+        return {Saturate(geometry.lvbWidth), Saturate(geometry.lvbHeight)};
+    const RECT session = window_->GetSessionRect();
+    return {Width(session), Height(session)};
+}
+
+bool DxgiWindowRenderTarget::ResizeToGeometry(const char* function, const PresentGeometry& geometry) {
+    const SIZE size = ChooseSize(geometry);
+    if (size.cx == bufferSize_.cx && size.cy == bufferSize_.cy)
+        return true;
+    if (size.cx <= 0 || size.cy <= 0)
+        return false;
+
+    const VornMode mode = RendererVornMode();
+    if (mode.UsesSingleWindow()) {
+        if (!window_->Resize(size.cx, size.cy))
+            return Refuse("%s :: IWindow::Resize failed", function);
+    } else if (!mode.seamless) {
+        LogInfo("%s :: Not in scaling and scrolling mode - resize swapchain to match session size. applying [%d, %d]",
+                function, size.cx, size.cy);
+    }
+
+    shown_.reset();
+    if (!ResizeSwapChain(function, size))
+        return false;
+    bufferSize_ = size;
+    if (PresentChanges(function, {}, geometry) != RenderResult::Done)
+        return false;
+    LogInfo("%s :: swap chain size :: Width = %d, Height = %d. \n", function, size.cx, size.cy);
+    return true;
+}
+
+}  // namespace tev::gfx
