@@ -118,6 +118,7 @@ bool PresentDevice::Resize(uint32_t width, uint32_t height) {
     }
     if (!StoreSize(width, height))
         return true;
+    EndBypassUnlessWindowsHoldPicture();
 
     if (surfaces_) {
         for (const auto& [id, surface] : *surfaces_) {
@@ -148,6 +149,7 @@ bool PresentDevice::StoreSize(uint32_t width, uint32_t height) {
 RenderResult PresentDevice::Present(bool keepDirtyRects) {
     if (!context_)
         return RenderResult::ResourceMissing;
+    EndBypassUnlessWindowsHoldPicture();
     FollowDimSettings();
     if (!DrawOverlays())
         LogError("%s :: DrawOverlays failed.", kPresentName);
@@ -193,8 +195,9 @@ void PresentDevice::OnDimChange() {
         else
             CopyLvbToWindows(LvbRect());
         SetTargetsBypass(!dimmed_);
+        AttachBypassDecoders();
     }
-    if (!overlayWanted_)
+    if (!IsOverlayRequired())
         ReleaseOverlayResources();
     if (ShouldReleaseWindowRenderTargetsOnDimChange())
         ReleaseWindowRenderTargets();
@@ -234,14 +237,9 @@ bool PresentDevice::CreateWindowRenderTargets() {
             return Refuse("%s :: WindowRenderTarget::Init failed.", kName);
     }
     windowTargets_ = std::move(targets);
+    EndBypassUnlessWindowsHoldPicture();
     RestoreTargetSize();
-    for (Decoder* decoder : bypassDecoders_) {
-        if (!AttachToSwapChain(*decoder)) {
-            LogInfo(
-                "%s :: fail to find window render target for a context or render target does not support swap chain",
-                "CreateWindowRenderTargets");
-        }
-    }
+    AttachBypassDecoders();
     LogInfo("%s :: Total number of window render target = %d.", kName, static_cast<int>(windowTargets_.size()));
     return true;
 }
@@ -255,6 +253,7 @@ void PresentDevice::RestoreTargetSize() {
 }
 
 void PresentDevice::ReleaseWindowRenderTargets() {
+    EndBypassUnlessWindowsHoldPicture();
     for (Decoder* decoder : bypassDecoders_)
         decoder->SetSwapChain(nullptr);
     const auto count = static_cast<int>(windowTargets_.size());
@@ -293,7 +292,23 @@ bool PresentDevice::AttachToSwapChain(Decoder& decoder) const {
     if (!target || !target->GetSwapChain() || !decoder.SetSwapChain(target->GetSwapChain()))
         return false;
     decoder.SetTargetRect(target->GetWindow()->GetSessionRect());
-    return true;
+    // While the picture is dimmed the windows show a copy of the LVB, so video must go there.
+    return !dimmed_ || decoder.SetSwapChain(nullptr);
+}
+
+void PresentDevice::AttachBypassDecoders() {
+    for (Decoder* decoder : bypassDecoders_) {
+        if (!AttachToSwapChain(*decoder)) {
+            LogInfo(
+                "%s :: fail to find window render target for a context or render target does not support swap chain",
+                "CreateWindowRenderTargets");
+        }
+    }
+}
+
+void PresentDevice::EndBypassUnlessWindowsHoldPicture() {
+    if (const VornMode mode = RendererVornMode(); lvbBypass_ && (mode.scrolling || mode.seamless))
+        DisableLVBBypass();
 }
 
 bool PresentDevice::AddLVBBypassDecoder(Decoder* decoder) {

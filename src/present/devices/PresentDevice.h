@@ -108,6 +108,9 @@ private:
     RenderResult RenderWindows();
     WindowRenderTarget* FindWindowRenderTarget(const RECT& rect) const;
     bool AttachToSwapChain(Decoder& decoder) const;
+    void AttachBypassDecoders();
+    // A scrolled window holds only a part of the picture, and seamless mode shows no render window at all.
+    void EndBypassUnlessWindowsHoldPicture();
     void ForgetBypassDecoders();
 
     RenderResult RenderSeamlessWindows();
