@@ -2,6 +2,7 @@
 
 #include "core/log/Trace.h"
 #include "core/system/SystemInfo.h"
+#include "gdi_d3d9/gdi/GDIRenderer.h"
 
 namespace tev::gfx {
 namespace {
@@ -17,7 +18,7 @@ RendererType ChooseRendererType(const GfxRenderContext& context) {
 
 // A type whose libraries are missing gives a GDI renderer in its place.
 unique_gfx<Renderer> MakeRenderer(RendererType /*type*/) {
-    return nullptr;
+    return make_unique_gfx<GDIRenderer>();
 }
 
 // Null when it does not initialise; by then it is destroyed, so at most one renderer exists at a time.

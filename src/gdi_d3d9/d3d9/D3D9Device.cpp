@@ -1,0 +1,45 @@
+#include "gdi_d3d9/d3d9/D3D9Device.h"
+
+#include "core/config/RegistryKey.h"
+#include "core/log/Report.h"
+#include "core/system/Adapters.h"
+#include "core/system/GraphicsLibraries.h"
+
+namespace tev::gfx {
+
+bool D3D9Device::Initialize(HWND window, uint32_t width, uint32_t height) {
+    constexpr char kName[] = "tev::gfx::D3D9Device::Initialize";
+    if (device_)
+        return true;
+    ComPtr<IDirect3D9Ex> direct3D;
+    if (!CheckD3D9Libraries(kName) || FAILED(DynDirect3DCreate9Ex(D3D_SDK_VERSION, &direct3D)))
+        return false;
+    const bool multipleGpusAllowed = RegistryKey::OpenMachineModuleKey().TryReadDword(L"UseMultiGPUs") == 1u;
+    if (!multipleGpusAllowed && CheckMultiGpuBeingUsedOwnFactory())
+        return Refuse("%s :: Multiple GPU is not supported.", kName);
+    return Create(kName, *direct3D.Get(), window, width, height);
+}
+
+bool D3D9Device::Create(const char* caller, IDirect3D9Ex& direct3D, HWND window, uint32_t width, uint32_t height) {
+    parameters_ = {.BackBufferWidth = width,
+                   .BackBufferHeight = height,
+                   .BackBufferFormat = kD3D9PixelFormat,
+                   .SwapEffect = D3DSWAPEFFECT_DISCARD,
+                   .hDeviceWindow = window,
+                   .Windowed = TRUE,
+                   .AutoDepthStencilFormat = D3DFMT_D24S8,
+                   .Flags = D3DPRESENTFLAG_VIDEO,
+                   .PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT};
+    return !Failed(caller,
+                   direct3D.CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &parameters_,
+                                           nullptr, &device_),
+                   "LPDIRECT3D9EX::CreateDevice");
+}
+
+ComPtr<IDirect3DTexture9> D3D9Device::CreateLvbTexture(HANDLE* shared) const {
+    return CreateGpuTexture("tev::gfx::D3D9Device::CreateTexture", *device_.Get(), parameters_.BackBufferWidth,
+                            parameters_.BackBufferHeight, shared);
+}
+
+}  // namespace tev::gfx
