@@ -1,11 +1,10 @@
-#include "present/overlays/PanelText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "core/log/Format.h"
 #include "present/overlays/CpuSampler.h"
+#include "present/overlays/PanelText.h"
 
 namespace tev::gfx {
 namespace {
@@ -43,12 +42,11 @@ TEST_F(PanelText, ShowsTheHostsFiguresInSevenLines) {
     context_.SetColorMode(Colorspace10Bit);
 
     const Lines lines = BuildInstrumentationText(context_);
-    EXPECT_EQ(lines,
-              (Lines{"Session Size: 1920 x 1080, dpi: scaled",
-                     Format("cpu_o: %d%%, cpu_w: %d%%", GetTotalCpuUsage(nullptr), GetProcessCpuUsage(nullptr)),
-                     "dt: 1.250, rt: 2.500, ft: 0.125, tt: 4.000", "#frames: 4711, frame rate: 60",
-                     "data recv: 1.500 MB, @ 300 KB/s", "disp: d3d9, ctx: 65537 (hw: 65535, sw: 2)",
-                     "BPC: 10, Transport: KOF  Lossy"}));
+    EXPECT_EQ(lines, (Lines{"Session Size: 1920 x 1080, dpi: scaled",
+                            Format("cpu_o: %d%%, cpu_w: %d%%", GetTotalCpuUsage(nullptr), GetProcessCpuUsage(nullptr)),
+                            "dt: 1.250, rt: 2.500, ft: 0.125, tt: 4.000", "#frames: 4711, frame rate: 60",
+                            "data recv: 1.500 MB, @ 300 KB/s", "disp: d3d9, ctx: 65537 (hw: 65535, sw: 2)",
+                            "BPC: 10, Transport: KOF  Lossy"}));
 }
 
 TEST_F(PanelText, TakesTheOtherFormsAndStopsAtTheEndOfAFullLabel) {

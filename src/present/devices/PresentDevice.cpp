@@ -166,7 +166,8 @@ RenderResult PresentDevice::Present(bool keepDirtyRects) {
             LogError("%s :: RenderWindows failed. error %d", kPresentName, result);
     }
 
-    if (!keepDirtyRects) {
+    // In bypass, presenting a rectangle again would show it from the buffer that never got it.
+    if (!keepDirtyRects || (lvbBypass_ && !dimmed_)) {
         dirtyRects_.clear();
         ClearVisualizationRects();
     }
@@ -319,6 +320,13 @@ bool PresentDevice::AddLVBBypassDecoder(Decoder* decoder) {
     decoder->SetPresentDevice(this);
     bypassDecoders_.push_back(decoder);
     return true;
+}
+
+std::vector<RECT> PresentDevice::BypassDecoderRects() const {
+    std::vector<RECT> rects;
+    for (Decoder* decoder : bypassDecoders_)
+        decoder->GetDestRect(&rects.emplace_back());
+    return rects;
 }
 
 void PresentDevice::RemoveLVBBypassDecoder(Decoder* decoder) {

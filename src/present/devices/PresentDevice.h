@@ -79,6 +79,7 @@ protected:
     bool ReadSettings(const std::shared_ptr<GfxRenderContext>& context);
     RECT LvbRect() const { return RectFromSize(geometry_.lvbWidth, geometry_.lvbHeight); }
     GfxSurface* FindSurface(const VornWindowInfo& info) const;
+    std::vector<RECT> BypassDecoderRects() const;
     // Has the frame after this one present every seamless window in full.
     void MarkSeamlessUnstable() { seamlessStable_ = false; }
 
