@@ -15,8 +15,8 @@ using Bytes = std::vector<uint8_t>;
 using test::GuardedBuffer;
 
 // Around every vector's size and its multiples, odd and even.
-constexpr uint32_t kWidths[] = {1,  2,  3,  15, 16, 17,  18,  31,  32,  33,  34,
-                                47, 63, 64, 65, 66, 127, 128, 129, 191, 262, 523};
+constexpr uint32_t kWidths[] = {1,  2,  3,  15, 16,  17,  18,  31,  32,  33,  34,   47,
+                                63, 64, 65, 66, 127, 128, 129, 191, 262, 523, 30001};
 
 std::vector<const Kernels*> AllSets() {
     std::vector<const Kernels*> sets;
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(All, YuvLayout,
 
 TEST_P(YuvLayout, EverySetConvertsUpToOddEdgesAndNoFurther) {
     for (const uint32_t width : kWidths) {
-        for (const uint32_t height : {1, 4, 67}) {
+        for (const uint32_t height : {1u, 4u, width < 1000 ? 67u : 3u}) {
             SCOPED_TRACE(testing::Message() << width << 'x' << height);
             const YuvScene scene(GetParam(), width, height);
             const RECT whole = RectFromSize(width, height);

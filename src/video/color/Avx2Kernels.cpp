@@ -12,6 +12,8 @@ namespace {
 struct Avx2 {
     using Vector = __m256i;
 
+    static constexpr bool kHasFastStringMoves = false;
+
     static Vector Load(const uint8_t* in) { return _mm256_loadu_si256(reinterpret_cast<const Vector*>(in)); }
     static void Store(uint8_t* out, Vector v) { _mm256_storeu_si256(reinterpret_cast<Vector*>(out), v); }
     static Vector Words(int16_t value) { return _mm256_set1_epi16(value); }
@@ -25,14 +27,20 @@ struct Avx2 {
     static Vector InterleaveHigh8(Vector a, Vector b) { return _mm256_unpackhi_epi8(a, b); }
     static Vector InterleaveLow16(Vector a, Vector b) { return _mm256_unpacklo_epi16(a, b); }
     static Vector InterleaveHigh16(Vector a, Vector b) { return _mm256_unpackhi_epi16(a, b); }
-    static Vector Deal(Vector v) { return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7)); }
 
-    static Vector LoadHalfWidened(const uint8_t* in) {
-        return _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in))), 8);
+    static Vector LoadIntoHighBytes(const uint8_t* in, Vector order) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(bytes), Hidden(order));
+    }
+
+    // Keeps the compiler from turning one shuffle by a known order into several.
+    static Vector Hidden(Vector order) {
+        asm("" : "+x"(order));
+        return order;
     }
 
     static Vector ShuffleLanes(Vector v, __m128i order) {
-        return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(order));
+        return _mm256_shuffle_epi8(v, Hidden(_mm256_broadcastsi128_si256(order)));
     }
 
     template <size_t Skip>

@@ -9,17 +9,10 @@
 namespace tev::gfx {
 namespace {
 
-using ByteOrder = std::array<uint8_t, 64>;
-
-consteval ByteOrder MakeOrder(size_t (*sourceOf)(size_t byte)) {
-    ByteOrder order = {};
-    for (size_t byte = 0; byte < order.size(); ++byte)
-        order[byte] = static_cast<uint8_t>(sourceOf(byte));
-    return order;
-}
-
 struct Avx512 {
     using Vector = __m512i;
+
+    static constexpr bool kHasFastStringMoves = true;
 
     static Vector Load(const uint8_t* in) { return _mm512_loadu_si512(reinterpret_cast<const Vector*>(in)); }
     static void Store(uint8_t* out, Vector v) { _mm512_storeu_si512(reinterpret_cast<Vector*>(out), v); }
@@ -35,17 +28,15 @@ struct Avx512 {
     static Vector InterleaveLow16(Vector a, Vector b) { return _mm512_unpacklo_epi16(a, b); }
     static Vector InterleaveHigh16(Vector a, Vector b) { return _mm512_unpackhi_epi16(a, b); }
 
-    static Vector Deal(Vector v) {
-        return _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15), v);
-    }
-
-    static Vector LoadHalfWidened(const uint8_t* in) {
-        return _mm512_slli_epi16(_mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in))), 8);
+    static Vector LoadIntoHighBytes(const uint8_t* in, Vector order) {
+        constexpr __mmask64 kHighBytes = 0xAAAAAAAAAAAAAAAA;
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
+        return _mm512_maskz_permutexvar_epi8(kHighBytes, order, _mm512_zextsi256_si512(bytes));
     }
 
     template <size_t Skip>
     static Vector Expand24(Vector v) {
-        static constexpr ByteOrder kOrder = MakeOrder([](size_t byte) { return Skip + byte / 4 * 3 + byte % 4; });
+        static constexpr auto kOrder = MakeOrder<64>([](size_t byte) { return Skip + byte / 4 * 3 + byte % 4; });
         constexpr __mmask64 kColourBytes = 0x7777777777777777;
         return _mm512_maskz_permutexvar_epi8(kColourBytes, Load(kOrder.data()), v);
     }
@@ -53,7 +44,7 @@ struct Avx512 {
     // One of the three vectors that 64 pixels of 24 bits fill. It lies within two neighbouring quarters.
     template <size_t Index>
     static Vector Packed(const Vector (&quarters)[4]) {
-        static constexpr ByteOrder kOrder = MakeOrder([](size_t byte) {
+        static constexpr auto kOrder = MakeOrder<64>([](size_t byte) {
             const size_t position = Index * 64 + byte;
             return position / 3 * 4 + position % 3 - Index * 64;
         });

@@ -12,6 +12,8 @@ namespace {
 struct Ssse3 {
     using Vector = __m128i;
 
+    static constexpr bool kHasFastStringMoves = false;
+
     static Vector Load(const uint8_t* in) { return _mm_loadu_si128(reinterpret_cast<const Vector*>(in)); }
     static void Store(uint8_t* out, Vector v) { _mm_storeu_si128(reinterpret_cast<Vector*>(out), v); }
     static Vector Words(int16_t value) { return _mm_set1_epi16(value); }
@@ -25,9 +27,10 @@ struct Ssse3 {
     static Vector InterleaveHigh8(Vector a, Vector b) { return _mm_unpackhi_epi8(a, b); }
     static Vector InterleaveLow16(Vector a, Vector b) { return _mm_unpacklo_epi16(a, b); }
     static Vector InterleaveHigh16(Vector a, Vector b) { return _mm_unpackhi_epi16(a, b); }
-    static Vector Deal(Vector v) { return v; }
 
-    static Vector LoadHalfWidened(const uint8_t* in) { return _mm_unpacklo_epi8(Vector{}, _mm_loadu_si64(in)); }
+    static Vector LoadIntoHighBytes(const uint8_t* in, Vector order) {
+        return _mm_shuffle_epi8(_mm_loadu_si64(in), order);
+    }
 
     template <size_t Skip>
     static Vector Expand24(Vector v) {

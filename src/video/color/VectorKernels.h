@@ -2,13 +2,21 @@
 // that gives its functions their target, after Kernels.h, and supplies the operations as `Ops`.
 //
 // A block is as many pixels as a vector has bytes. Vectors are made of 16-byte lanes, within which the interleaving
-// operations work; `Ops::Deal` hands the groups of four pixels round the lanes beforehand, so that they come out in
-// order.
+// operations work; the samples are dealt round the lanes as they are loaded, so that the pixels come out in order.
 #pragma once
 
 #include "video/color/Kernels.h"
 
 namespace tev::gfx {
+
+// For each byte of a vector, the byte that it is taken from.
+template <size_t Size>
+consteval std::array<uint8_t, Size> MakeOrder(size_t (*sourceOf)(size_t byte)) {
+    std::array<uint8_t, Size> order = {};
+    for (size_t byte = 0; byte < Size; ++byte)
+        order[byte] = static_cast<uint8_t>(sourceOf(byte));
+    return order;
+}
 
 template <class Ops>
 class VectorKernels {
@@ -66,10 +74,26 @@ private:
         block(last);
     }
 
-    // Each byte times 256.
-    static Halves Widen(Vector bytes) {
-        return {Ops::InterleaveLow8(Vector{}, bytes), Ops::InterleaveHigh8(Vector{}, bytes)};
+    // Half a block of samples as words, times 256. The lanes take turns, each getting the samples of four pixels.
+    template <size_t SamplesPerTurn>
+    static Vector LoadSamples(const uint8_t* samples) {
+        static constexpr auto kOrder = MakeOrder<kBlock>([](size_t byte) -> size_t {
+            constexpr size_t kZero = 0x80;
+            const size_t lane = byte / 16;
+            const size_t word = byte % 16 / 2;
+            const size_t turn = word / SamplesPerTurn * (kBlock / 16) + lane;
+            return byte % 2 == 0 ? kZero : turn * SamplesPerTurn + word % SamplesPerTurn;
+        });
+        return Ops::LoadIntoHighBytes(samples, Ops::Load(kOrder.data()));
     }
+
+    static Halves LoadBlock(const uint8_t* samples) {
+        return {LoadSamples<4>(samples), LoadSamples<4>(samples + kBlock / 2)};
+    }
+
+    // Less 128.
+    static Vector Centred(Vector samples) { return samples ^ Ops::Words(INT16_MIN); }
+    static Halves Centred(const Halves& samples) { return {Centred(samples.low), Centred(samples.high)}; }
 
     static Halves Doubled(Vector words) {
         return {Ops::InterleaveLow16(words, words), Ops::InterleaveHigh16(words, words)};
@@ -85,25 +109,23 @@ private:
 
     // With the bias, which here serves several pixels at once.
     [[gnu::always_inline]] static ChromaTerms SharedChroma(const uint8_t* cbSamples, const uint8_t* crSamples) {
-        const Vector middle = Ops::Words(INT16_MIN);
-        const Vector cb = Ops::Deal(Ops::LoadHalfWidened(cbSamples)) ^ middle;
-        const Vector cr = Ops::Deal(Ops::LoadHalfWidened(crSamples)) ^ middle;
+        const Vector cb = Centred(LoadSamples<2>(cbSamples));
+        const Vector cr = Centred(LoadSamples<2>(crSamples));
         return {Doubled(Biased(Term(cr, bt601::kRedFromCr))), Doubled(Biased(GreenTerm(cb, cr))),
                 Doubled(Biased(Term(cb, bt601::kBlueFromCb)))};
     }
 
     // Without the bias.
     [[gnu::always_inline]] static ChromaTerms FullChroma(const uint8_t* cbSamples, const uint8_t* crSamples) {
-        const Vector middle = Ops::Words(static_cast<int16_t>(0x8080));
-        const Halves cb = Widen(Ops::Deal(Ops::Load(cbSamples)) ^ middle);
-        const Halves cr = Widen(Ops::Deal(Ops::Load(crSamples)) ^ middle);
+        const Halves cb = Centred(LoadBlock(cbSamples));
+        const Halves cr = Centred(LoadBlock(crSamples));
         return {{Term(cr.low, bt601::kRedFromCr), Term(cr.high, bt601::kRedFromCr)},
                 {GreenTerm(cb.low, cr.low), GreenTerm(cb.high, cr.high)},
                 {Term(cb.low, bt601::kBlueFromCb), Term(cb.high, bt601::kBlueFromCb)}};
     }
 
     static Halves LumaTerms(const uint8_t* samples) {
-        const Halves y = Widen(Ops::Deal(Ops::Load(samples)));
+        const Halves y = LoadBlock(samples);
         const Vector factor = Ops::Words(bt601::kLuma);
         return {Ops::MultiplyHigh(y.low, factor), Ops::MultiplyHigh(y.high, factor)};
     }
@@ -173,6 +195,12 @@ private:
 
     template <size_t Bytes>
     static void Copy(const uint8_t* in, uint8_t* out, size_t width) {
+        // A string move need not fetch the lines that it overwrites, which pays once they are not in a near cache.
+        constexpr size_t kLongRun = 256 * 1024;
+        if (size_t size = width * Bytes; Ops::kHasFastStringMoves && size >= kLongRun) {
+            asm volatile("rep movsb" : "+S"(in), "+D"(out), "+c"(size) : : "memory");
+            return;
+        }
         ForEachBlock(width, [&](size_t x) {
             for (size_t index = 0; index < Bytes; ++index)
                 Ops::Store(out + x * Bytes + index * kBlock, Ops::Load(in + x * Bytes + index * kBlock));
