@@ -13,9 +13,11 @@ struct Avx512 {
     using Vector = __m512i;
 
     static constexpr bool kHasFastStringMoves = true;
+    static constexpr __mmask64 kColourBytes = 0x7777777777777777;
 
     static Vector Load(const uint8_t* in) { return _mm512_loadu_si512(reinterpret_cast<const Vector*>(in)); }
     static void Store(uint8_t* out, Vector v) { _mm512_storeu_si512(reinterpret_cast<Vector*>(out), v); }
+    static void StoreColours(uint8_t* out, Vector v) { _mm512_mask_storeu_epi8(out, kColourBytes, v); }
     static Vector Words(int16_t value) { return _mm512_set1_epi16(value); }
     static Vector Dwords(uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
     static Vector AddSaturated(Vector a, Vector b) { return _mm512_adds_epi16(a, b); }
@@ -37,7 +39,6 @@ struct Avx512 {
     template <size_t Skip>
     static Vector Expand24(Vector v) {
         static constexpr auto kOrder = MakeOrder<64>([](size_t byte) { return Skip + byte / 4 * 3 + byte % 4; });
-        constexpr __mmask64 kColourBytes = 0x7777777777777777;
         return _mm512_maskz_permutexvar_epi8(kColourBytes, Load(kOrder.data()), v);
     }
 
@@ -65,6 +66,11 @@ struct Avx512 {
 
 namespace tev::gfx {
 
-constinit const Kernels kAvx512Kernels = VectorKernels<Avx512>::Table("AVX-512", kAvx2Kernels);
+constinit const Kernels kAvx512Kernels = [] {
+    Kernels kernels = VectorKernels<Avx512>::Table("AVX-512", kAvx2Kernels);
+    // Memory sets the pace of this one, and the narrower form measures a little faster.
+    kernels.pack32To24 = [](const uint8_t* in, uint8_t* out, size_t width) { kAvx2Kernels.pack32To24(in, out, width); };
+    return kernels;
+}();
 
 }  // namespace tev::gfx

@@ -181,6 +181,14 @@ private:
         }
     }
 
+    // Keeps the fourth bytes.
+    static void StoreColours(uint8_t* out, Vector pixels) {
+        if constexpr (requires { Ops::StoreColours(out, pixels); })
+            Ops::StoreColours(out, pixels);
+        else
+            Ops::Store(out, pixels | (Ops::Load(out) & Ops::Dwords(0xFF000000)));
+    }
+
     static Pixels Load32(const uint8_t* in) {
         return {{Ops::Load(in), Ops::Load(in + kBlock), Ops::Load(in + 2 * kBlock), Ops::Load(in + 3 * kBlock)}};
     }
@@ -213,11 +221,9 @@ private:
 
     static void Expand24To32(const uint8_t* in, uint8_t* out, size_t width) {
         ForEachBlock(width, [&](size_t x) {
-            Pixels pixels = Load24(in + x * 3);
-            const Pixels old = Load32(out + x * 4);
+            const Pixels pixels = Load24(in + x * 3);
             for (size_t index = 0; index < 4; ++index)
-                pixels.quarter[index] |= old.quarter[index] & Ops::Dwords(0xFF000000);
-            StorePixels<4>(out + x * 4, pixels);
+                StoreColours(out + x * 4 + index * kBlock, pixels.quarter[index]);
         });
     }
 
