@@ -1,0 +1,111 @@
+// The host-bitmap registration, the system-memory decode buffer and the timing scope.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <optional>
+
+#include "core/host/GBitmapRef.h"
+#include "renderer/Profile.h"
+#include "video/SysDecodeBuffer.h"
+
+namespace tev::gfx {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(GBitmapRef, RegistrationsAreUndoneInAnyOrder) {
+    static int hostCalls;
+    const HostBitmap::ReleaseCallback hostCallback = [](void* counter) { ++*static_cast<int*>(counter); };
+    std::array order = {0, 1, 2};
+    do {
+        for (size_t undone = 0; undone <= order.size(); ++undone) {
+            hostCalls = 0;
+            HostBitmap bitmap = {.reference = &hostCalls, .onRelease = hostCallback};
+            std::array<std::unique_ptr<GBitmapRef>, 3> references;
+            for (auto& reference : references)
+                (reference = std::make_unique<GBitmapRef>())->Register(&bitmap);
+            for (const int index : std::span(order).first(undone))
+                references[index].reset();
+
+            bitmap.onRelease(bitmap.reference);
+            EXPECT_EQ(hostCalls, 1);
+            EXPECT_EQ(bitmap.reference, &hostCalls);
+            EXPECT_EQ(bitmap.onRelease, hostCallback);
+            for (const int index : std::span(order).subspan(undone))
+                EXPECT_EQ(GBitmapRef::Use(*references[index]).Get(), nullptr);
+        }
+    } while (std::ranges::next_permutation(order).found);
+}
+
+TEST(GBitmapRef, TheReleaseWaitsForEveryUse) {
+    HostBitmap bitmap = {};
+    GBitmapRef reference;
+    reference.Register(&bitmap);
+    std::optional<GBitmapRef::Use> first(reference);
+    std::optional<GBitmapRef::Use> second(reference);
+    auto release = std::async(std::launch::async, bitmap.onRelease, bitmap.reference);
+    first.reset();
+    EXPECT_EQ(release.wait_for(200ms), std::future_status::timeout);
+    EXPECT_EQ(second->Get(), &bitmap);
+    second.reset();
+    release.get();
+    EXPECT_EQ(GBitmapRef::Use(reference).Get(), nullptr);
+}
+
+TEST(SysDecodeBuffer, ResetGrowsOrRefusesAndChangesNothing) {
+    const struct {
+        uint32_t width, height;
+        _Colorspace format;
+        bool accepted;
+        uint32_t pitch, capacity;
+    } steps[] = {
+        {5, 2, ColorspaceRgb24, true, 16, 32},
+        {5, 2, ColorspaceRgb32, true, 20, 40},
+        {1, 1, ColorspaceRgb32, true, 4, 40},
+        {9, 9, ColorspaceYuv420, false, 4, 40},
+        {0x40000001, 1, ColorspaceRgb32, false, 4, 40},
+        {0x55555556, 1, ColorspaceRgb24, false, 4, 40},
+        {0x10000, 0x4001, ColorspaceRgb32, false, 4, 40},
+    };
+    SysDecodeBuffer buffer;
+    for (const auto& [width, height, format, accepted, pitch, capacity] : steps) {
+        EXPECT_EQ(buffer.Reset(width, height, format), accepted) << width;
+        EXPECT_EQ(std::pair(FrameInfoOf(buffer).pitch, FrameInfoOf(buffer).capacity), std::pair(pitch, capacity));
+    }
+
+    uint8_t callers[40];
+    buffer.SetResource(callers);
+    EXPECT_TRUE(buffer.Allocate(40) && buffer.GetResource() == callers);
+    EXPECT_TRUE(buffer.Allocate(41) && buffer.GetResource() != callers);
+}
+
+TEST(SysDecodeBuffer, AFailedAllocationLeavesNoCapacity) {
+    // Takes all the address space but for crumbs.
+    std::vector<void*> reserved;
+    reserved.reserve(4096);
+    for (size_t size = size_t{1} << 46; size >= size_t{1} << 30; size /= 2) {
+        while (void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
+            reserved.push_back(block);
+    }
+    SysDecodeBuffer buffer;
+    EXPECT_TRUE(buffer.Allocate(16));
+    EXPECT_FALSE(buffer.Allocate(UINT32_MAX));
+    for (void* block : reserved)
+        VirtualFree(block, 0, MEM_RELEASE);
+    EXPECT_EQ(FrameInfoOf(buffer).capacity, 0u);
+    EXPECT_TRUE(buffer.Allocate(8));
+}
+
+TEST(Profile, AddsWholeMillisecondsAndCloses) {
+    GfxStatistics statistics = {.drawingTime = {100, 0}};
+    {
+        const Profile scope(&statistics);
+        statistics.drawingTime.startNanoseconds -= 7'000'000;
+    }
+    EXPECT_GE(statistics.drawingTime.milliseconds, 107u);
+    EXPECT_LT(statistics.drawingTime.milliseconds, 60'000u);
+    EXPECT_EQ(statistics.drawingTime.startNanoseconds, 0u);
+}
+
+}  // namespace
+}  // namespace tev::gfx
