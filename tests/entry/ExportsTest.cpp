@@ -1,0 +1,239 @@
+// The session as the exports keep it, through the loaded DLL.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/Registry.h"
+#include "tests/support/Session.h"
+
+namespace {
+
+using sample::Owned;
+using tev::gfx::GfxRenderer;
+using tev::gfx::GfxSurface;
+using Rects = std::vector<RECT>;
+
+const std::vector<MonitorRects> kTwoMonitors = {{{100, 50, 260, 290}, {0, 0, 160, 240}},
+                                                {{260, 50, 420, 290}, {160, 0, 320, 240}}};
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+    std::vector<HWND> children;
+    for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+std::optional<DWORD> Published(const wchar_t* name) {
+    const std::wstring key = test::Registry::kModuleKey + (L"\\" + std::to_wstring(GetCurrentProcessId()));
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+class Exports : public testing::Test {
+protected:
+    ~Exports() override {
+        dll.GfxUnloadTable();
+        EXPECT_EQ(host.graphics.Lent(), sample::LentObjects{});
+    }
+
+    void Load() { dll.GfxLoadTable(host.Loader(), host.Engine()); }
+    Owned<GfxRenderer> Init() { return Owned<GfxRenderer>(dll.GfxInitRenderer(&params)); }
+    std::vector<HWND> Windows() { return ChildrenOf(host.MainWindow()); }
+
+    Rects WindowPlaces() {
+        Rects places;
+        for (const HWND window : Windows()) {
+            GetWindowRect(window, &places.emplace_back());
+            MapWindowPoints(nullptr, host.MainWindow(), reinterpret_cast<POINT*>(&places.back()), 2);
+        }
+        std::ranges::sort(places, {}, &RECT::left);
+        return places;
+    }
+
+    void SetScaling(GfxRenderer* renderer, bool on) {
+        host.answers.windowSize = {160, 120};
+        const GfxGraphParams mode = {.scaling = on};
+        EXPECT_EQ(dll.GfxSetGraphParam(renderer, &mode), 1);
+    }
+
+    test::LogCapture log;
+    sample::Host host;
+    sample::VistrelLibrary dll;
+    GfxInitRendererParams params = {host.MainWindow(), 320, 240, 0, 2, ColorspaceRgb32, 7};
+};
+
+TEST_F(Exports, TheTablesAreBorrowedOnceAndGivenBack) {
+    EXPECT_FALSE(dll.GfxInitRenderer(nullptr));
+    EXPECT_EQ(dll.GfxSetGraphParam(nullptr, nullptr), 0);
+    dll.GfxLoadTable(nullptr, nullptr);
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(log.Has("GfxInitRenderer :: Error (Table not loaded)."));
+    Load();
+    Load();
+    EXPECT_EQ(host.TablesOnLoan(), 5);
+    EXPECT_TRUE(Init());
+    EXPECT_TRUE(
+        log.Has("GfxInitRenderer:[320,240], VC 7, QwProfile 2, TextTracking 0, gcColorMode 8, "
+                "EnableHwAcceleration 0,         IsSessionRecording 0 transport 0."));
+    dll.GfxUnloadTable();
+    EXPECT_EQ(host.TablesOnLoan(), 0);
+    EXPECT_TRUE(Windows().empty());
+    EXPECT_FALSE(Init());
+}
+
+TEST_F(Exports, OnlyTheGraphicsAndVornTablesAreNeeded) {
+    host.answers.withheldTables = {"TEVVORN"};
+    Load();
+    EXPECT_TRUE(log.Has("GfxLoadTable :: VORNRunTimeInit failed.\nGfxLoadTable :: VORN or GRAPH table is not loaded."));
+    EXPECT_FALSE(Init());
+
+    host.answers.withheldTables = {"TEVLOG", "TEVMEMINI", "TEVENG"};
+    host.layout.monitors = kTwoMonitors;
+    Load();
+    EXPECT_TRUE(Init());
+    EXPECT_TRUE(log.Has("GetTebSessionMonitors :: Teb eng handle is not available. Single monitor is considered."));
+    EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 320, 240}}));
+}
+
+TEST_F(Exports, TheWindowsFollowTheMonitorsAndTheMode) {
+    Load();
+    host.layout.monitors = kTwoMonitors;
+    Owned<GfxRenderer> renderer = Init();
+    const Rects perMonitor = {{0, 0, 160, 240}, {160, 0, 320, 240}};
+    EXPECT_EQ(WindowPlaces(), perMonitor);
+    SetScaling(renderer.get(), true);
+    SetScaling(renderer.get(), true);
+    EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 320, 240}}));
+    EXPECT_EQ(log.Count("VORN_MODE_CHANGE: new mode is 8. scaling = 1, scrolling = 0, seamless = 0"), 1u);
+
+    // A mode set between two renderers holds for the next.
+    renderer.reset();
+    SetScaling(nullptr, false);
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(WindowPlaces(), perMonitor);
+
+    params.sessionWidth = 300;
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 300, 240}})) << "monitors that do not add up to the session";
+}
+
+TEST_F(Exports, TheWindowsAreRebuiltOnlyForAReason) {
+    const auto rebuilds = [&] {
+        const std::vector<HWND> before = Windows();
+        EXPECT_TRUE(Init());
+        return Windows() != before;
+    };
+    Load();
+    EXPECT_TRUE(rebuilds());
+    EXPECT_FALSE(rebuilds());
+    host.layout.monitorIndex = 1;
+    EXPECT_TRUE(rebuilds());
+    const GfxGraphParams resize = {
+        .flags = GfxGraphParams::kApplyMainWindowSize, .mainWindowWidth = 320, .mainWindowHeight = 240};
+    dll.GfxSetGraphParam(nullptr, &resize);
+
+    params.mainWindow = nullptr;
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(log.Has("GfxInitRenderer :: InitializeIWindows failed."));
+    params.mainWindow = host.MainWindow();
+    EXPECT_TRUE(rebuilds());
+    EXPECT_FALSE(rebuilds());
+}
+
+TEST_F(Exports, ARendererOutlivesItsWindows) {
+    Load();
+    const Owned<GfxRenderer> old = Init();
+    const Owned<GfxSurface> surface(old->CreateSurface(0, 320, 240));
+    const auto useOld = [&] {
+        EXPECT_TRUE(test::DrawFill(*surface, {0, 0, 9, 9}, 0xFF));
+        EXPECT_NE(old->Flush(false, nullptr, surface.get()), RenderResult::Done);
+        surface->ClearDirtyRects();
+        host.Repaint(*old, {0, 0, 9, 9}, surface.get());
+        EXPECT_EQ(static_cast<tev::gfx::VistrelContext*>(old->GetGfxContext())->GetIWindows(), nullptr);
+    };
+    host.layout.monitors = kTwoMonitors;
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Windows().size(), 2u);
+    useOld();
+    dll.GfxUnloadTable();
+    useOld();
+}
+
+TEST_F(Exports, TheRecordDecidesTextTrackingAndRecording) {
+    Load();
+    params.textTracking = 1;
+    params.isSessionRecording = 1;
+    for (const uint32_t profile : {2, 3, 4}) {
+        params.qwProfile = profile;
+        params.enableHwAcceleration = profile == 4;
+        const Owned<GfxRenderer> renderer = Init();
+        EXPECT_EQ(renderer->GetRendererType(), RendererType::Gdi);
+        EXPECT_EQ(renderer->GetGfxContext()->IsTextTracking(), profile == 3);
+        EXPECT_TRUE(Windows().empty()) << "a recorded session adopts the main window";
+    }
+    EXPECT_EQ(log.Count("hw acceleration is disabled by virtual channel."), 2u);
+    EXPECT_EQ(log.Count("hw acceleration is disabled for session recording."), 1u);
+}
+
+TEST_F(Exports, ObjectsThatTheDllDidNotMakeAreRefused) {
+    Load();
+    void* junk[64] = {};
+    const GfxContextHolder holder = {reinterpret_cast<tev::gfx::GfxContext*>(junk)};
+    params.hostContext = &holder;
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(dll.GfxSetSeamlessMode(reinterpret_cast<GfxRenderer*>(junk), true));
+    dll.GfxRegisterSeamless(reinterpret_cast<GfxRenderer*>(junk), nullptr);
+}
+
+TEST_F(Exports, TheRendererPublishesItselfWhileItLives) {
+    Load();
+    Owned<GfxRenderer> renderer = Init();
+    renderer->UpdateDecoderContexts(CodecDefault, true, 3);
+    renderer->UpdateDecoderContexts(CodecDefault, false, 2);
+    renderer->UpdateDecoderContexts(CodecAv1, false, -1);
+    EXPECT_EQ(Published(L"Renderer"), 1u);
+    EXPECT_EQ(Published(L"SWContext"), 3u);
+    EXPECT_EQ(Published(L"HWContext"), 1u);
+    EXPECT_EQ(Published(L"VideoCodecType"), 9u);
+    renderer.reset();
+    EXPECT_EQ(Published(L"Renderer"), std::nullopt);
+}
+
+// A full flush presents only while no surface of the map holds dirty rectangles.
+TEST(SurfaceMap, ASurfaceReleasedWithoutNoticeLeavesIt) {
+    test::Session session;
+    const test::Image picture = test::Noise(320, 240, 1);
+    test::DrawImage(session.Primary(), picture, 0, 0);
+    session.Primary().ClearDirtyRects();
+    Owned<GfxSurface> forgotten(session.Renderer().CreateSurface(5, 8, 8));
+    test::DrawFill(*forgotten, {0, 0, 8, 8}, 0xFF);
+    forgotten.reset();
+    EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
+    EXPECT_TRUE(test::ScreenShows(picture));
+}
+
+TEST(PlugIn, IsFoundBesideAModuleWhosePathIsAsLongAsPathsGet) {
+    namespace fs = std::filesystem;
+    const fs::path build = sample::VistrelLibrary::BuildFolder();
+    const fs::path folder = L"C:\\" + std::wstring(MAX_PATH - std::size(L"C:\\\\Vistrel.dll"), L'x');
+    const auto unlimited = [&](const wchar_t* file) { return L"\\\\?\\" + (folder / file).native(); };
+    ASSERT_TRUE(CreateDirectoryW(unlimited(L"").c_str(), nullptr));
+    ASSERT_TRUE(CopyFileW((build / "bin/Vistrel.dll").c_str(), unlimited(L"Vistrel.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((build / "standins/Pantoscope.dll").c_str(), unlimited(L"Pantoscope.dll").c_str(), FALSE));
+
+    const HMODULE module = LoadLibraryW((folder / "Vistrel.dll").c_str());
+    ASSERT_TRUE(module);
+    const auto create = reinterpret_cast<decltype(&CreateGfxContext)>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CreateGfxContext")));
+    tev::gfx::GfxContext* context = create();
+    EXPECT_TRUE(context->IsVisualizationEnabled());
+    context->Destroy(tev::gfx::kDestroyAndFree);
+    EXPECT_FALSE(GetModuleHandleW(L"Pantoscope.dll"));
+    FreeLibrary(module);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The decisions of the common present device, seen by targets that only take notes.
+#include <gtest/gtest.h>
+
+#include "core/host/VornMode.h"
+#include "present/devices/PresentDevice.h"
+#include "present/windows/Windows.h"
+#include "tests/support/LinkedHost.h"
+#include "tests/support/Printers.h"
+
+namespace tev::gfx {
+namespace {
+
+// One entry for each call; a present lists its rectangles.
+std::string g_notes;
+std::vector<RenderResult> g_nextResults;
+
+RenderResult NotePresent(std::span<const RECT> rects) {
+    g_notes += "present";
+    for (const RECT& rect : rects)
+        g_notes += testing::PrintToString(rect);
+    g_notes += ' ';
+    if (g_nextResults.empty())
+        return RenderResult::Done;
+    const RenderResult result = g_nextResults.back();
+    g_nextResults.pop_back();
+    return result;
+}
+
+bool Note(const char* call) {
+    g_notes += std::string(call) + ' ';
+    return true;
+}
+
+struct NotingWindowTarget final : WindowRenderTarget {
+    bool Init(const std::shared_ptr<IWindow>& window) override { return (window_ = window) && Note("init"); }
+    bool Resize(const PresentGeometry&) override { return Note("resize"); }
+    void Terminate() override {}
+    RenderResult Present(std::span<const RECT> rects, const PresentGeometry&) override { return NotePresent(rects); }
+};
+
+struct NotingSeamlessTarget final : SeamlessRenderTarget {
+    ~NotingSeamlessTarget() override { Note("gone"); }
+    bool Resize() override { return Note("resize"); }
+    RenderResult Present(std::span<const RECT> rects) override { return NotePresent(rects); }
+};
+
+struct Device final : PresentDevice {
+    bool AddVisualizationRect(const VisualizationRect*) override { return true; }
+    bool UpdateLvbFromHDC() override { return true; }
+    bool BeginOverlay() override { return overlaysWork; }
+    bool EndOverlay() override { return true; }
+    bool DrawInstrumentation() override { return true; }
+    bool DrawVisualization() override { return true; }
+    bool DrawDimEffect() override { return Note("dim"); }
+    void ClearVisualizationRects() override {}
+    std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo&, GfxSurface*) override {
+        MarkSeamlessUnstable();
+        return std::make_unique<NotingSeamlessTarget>();
+    }
+    std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>&) override {
+        return std::make_unique<NotingWindowTarget>();
+    }
+
+    using PresentDevice::dirtyRects_;
+    using PresentDevice::lvbBypass_;
+    bool overlaysWork = true;
+};
+
+class PresentRoad : public testing::Test {
+protected:
+    PresentRoad() {
+        g_rendererVornMode = VornMode{};
+        g_seamlessListHead = nullptr;
+        context->SetSessionLayout(host.layout);
+        EXPECT_TRUE(windows->Init(host.MainWindow(), host.layout, true, true));
+        context->SetIWindows(windows.get());
+        EXPECT_TRUE(device.Init(context));
+    }
+
+    std::string Frame(RenderResult expected = RenderResult::Done, bool keep = false) {
+        g_notes.clear();
+        EXPECT_EQ(device.Present(keep), expected);
+        return g_notes;
+    }
+
+    test::LinkedHost host;
+    std::shared_ptr<Windows> windows = std::make_shared<Windows>();
+    std::shared_ptr<GfxRenderContext> context = std::make_shared<GfxRenderContext>();
+    Device device;
+};
+
+TEST_F(PresentRoad, DirtyRectanglesAreGrownClippedAndKeptOnRequest) {
+    device.AddDirtyRect({3, 5, 9, 10}, false);
+    device.AddDirtyRect({400, 0, 500, 9}, false);
+    device.lvbBypass_ = true;
+    device.AddDirtyRect({-10, 1, 51, 51}, false);
+    device.AddDirtyRect({9, 0, 3, 9}, false);
+    device.overlaysWork = false;
+    const std::string both = "present{2, 4, 10, 12}{0, 1, 51, 51} ";
+    EXPECT_EQ(Frame(RenderResult::Done, true), both);
+    EXPECT_EQ(Frame(), both);
+    EXPECT_EQ(Frame(), "present ");
+
+    for (int i = 0; i < 100'000; ++i)
+        device.AddDirtyRect(RectFromPositionSize(i % 300, 7, 1, 1), false);
+    EXPECT_LT(device.dirtyRects_.size(), 20'000u);
+    EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{0, 7, 300, 8}));
+}
+
+TEST_F(PresentRoad, ATargetMadeAnewForDimGetsItsSizeAndTheWholePicture) {
+    g_rendererVornMode = VornMode{.scaling = true};
+    EXPECT_FALSE(device.Resize(0, 9));
+    EXPECT_TRUE(device.Resize(160, 120));
+    context->SetDimSettings(1, 40);
+    EXPECT_EQ(Frame(), "dim init resize present{0, 0, 320, 240} ");
+    EXPECT_EQ(Frame(), "dim present ");
+    context->SetDimSettings(1, 50);
+    EXPECT_EQ(Frame(), "dim present{0, 0, 320, 240} ");
+    context->SetDimSettings(0, 50);
+    EXPECT_EQ(Frame(), "init resize present{0, 0, 320, 240} ");
+}
+
+TEST_F(PresentRoad, ASeamlessWindowIsPresentedWholeAfterEachUpset) {
+    g_rendererVornMode = VornMode{.seamless = true};
+    EXPECT_EQ(Frame(RenderResult::ResourceMissing), "");
+    VornLocalWindow local = {nullptr, host.MainWindow()};
+    VornWindowInfo info = {.local = &local, .hostId = 1, .sessionRect = {10, 10, 50, 50}};
+    VornWindowInfo* head = &info;
+    g_seamlessListHead = &head;
+
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} ");
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} ");
+    EXPECT_EQ(Frame(), "present ");
+    info.sessionRect = {20, 10, 60, 50};
+    EXPECT_EQ(Frame(), "present{20, 10, 60, 50} ");
+    EXPECT_EQ(Frame(), "present ");
+    g_nextResults = {RenderResult::DeviceFailed};
+    EXPECT_EQ(Frame(), "present resize present{20, 10, 60, 50} ");
+    info.sessionRect = {20, 10, 70, 50};
+    EXPECT_EQ(Frame(), "resize present{20, 10, 70, 50} ");
+    info.hostId = 2;
+    EXPECT_EQ(Frame(), "gone present{20, 10, 70, 50} ");
+    g_nextResults = {RenderResult::DeviceRemoved};
+    EXPECT_EQ(Frame(RenderResult::DeviceRemoved), "present{20, 10, 70, 50} ");
+    info.sessionRect = {-50, 10, 0, 50};
+    EXPECT_EQ(Frame(), "");
+    head = nullptr;
+    EXPECT_EQ(Frame(), "gone ");
+}
+
+TEST(SeamlessRects, StayInsideBothPictures) {
+    const struct {
+        RECT window;
+        bool ownSurface;
+        std::optional<std::pair<RECT, RECT>> expected;
+    } cases[] = {
+        {{-100, 20, 400, 120}, false, {{{0, 20, 400, 120}, {100, 0, 500, 100}}}},
+        {{-100, 20, 400, 120}, true, {{{0, 0, 500, 100}, {0, 0, 500, 100}}}},
+        {{1900, 1000, 2400, 1100}, false, {{{1900, 1000, 1920, 1080}, {0, 0, 20, 80}}}},
+        {{0, 0, INT32_MAX, INT32_MAX}, false, {{{0, 0, 500, 100}, {0, 0, 500, 100}}}},
+        {{-501, 0, -1, 100}, false, {}},
+        {{1921, 0, 2421, 100}, false, {}},
+        {{INT32_MIN, 0, INT32_MAX, 100}, false, {}},
+    };
+    for (const auto& [window, ownSurface, expected] : cases) {
+        const auto copy = GetSeamlessRects({.sessionRect = window}, {1920, 1080}, {500, 100}, ownSurface);
+        EXPECT_EQ(copy ? std::optional(std::pair(copy->source, copy->destination)) : std::nullopt, expected) << window;
+    }
+}
+
+}  // namespace
+}  // namespace tev::gfx
