@@ -1,12 +1,17 @@
 // The host-bitmap registration, the system-memory decode buffer and the timing scope.
 #include <gtest/gtest.h>
 
-#include <future>
 #include <optional>
+#include <thread>
 
 #include "core/host/GBitmapRef.h"
 #include "renderer/Profile.h"
 #include "video/SysDecodeBuffer.h"
+
+// Memory runs out at a gigabyte.
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return size < (1 << 30) ? operator new[](size) : nullptr;
+}
 
 namespace tev::gfx {
 namespace {
@@ -43,12 +48,17 @@ TEST(GBitmapRef, TheReleaseWaitsForEveryUse) {
     reference.Register(&bitmap);
     std::optional<GBitmapRef::Use> first(reference);
     std::optional<GBitmapRef::Use> second(reference);
-    auto release = std::async(std::launch::async, bitmap.onRelease, bitmap.reference);
+    std::atomic<bool> released = false;
+    std::thread host([&] {
+        bitmap.onRelease(bitmap.reference);
+        released = true;
+    });
     first.reset();
-    EXPECT_EQ(release.wait_for(200ms), std::future_status::timeout);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(released);
     EXPECT_EQ(second->Get(), &bitmap);
     second.reset();
-    release.get();
+    host.join();
     EXPECT_EQ(GBitmapRef::Use(reference).Get(), nullptr);
 }
 
@@ -80,18 +90,9 @@ TEST(SysDecodeBuffer, ResetGrowsOrRefusesAndChangesNothing) {
 }
 
 TEST(SysDecodeBuffer, AFailedAllocationLeavesNoCapacity) {
-    // Takes all the address space but for crumbs.
-    std::vector<void*> reserved;
-    reserved.reserve(4096);
-    for (size_t size = size_t{1} << 46; size >= size_t{1} << 30; size /= 2) {
-        while (void* block = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS))
-            reserved.push_back(block);
-    }
     SysDecodeBuffer buffer;
     EXPECT_TRUE(buffer.Allocate(16));
     EXPECT_FALSE(buffer.Allocate(UINT32_MAX));
-    for (void* block : reserved)
-        VirtualFree(block, 0, MEM_RELEASE);
     EXPECT_EQ(FrameInfoOf(buffer).capacity, 0u);
     EXPECT_TRUE(buffer.Allocate(8));
 }

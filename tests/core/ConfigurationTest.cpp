@@ -4,6 +4,7 @@
 #include "core/config/GfxRenderContext.h"
 #include "core/config/RenderCapsCache.h"
 #include "core/host/Host.h"
+#include "standins/platform/hooks/ExportHook.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Registry.h"
@@ -75,6 +76,10 @@ TEST_F(Configuration, EachValueSetsItsSettingFromEitherHive) {
         {L"UseDirectComposition", 0, 1, 0, SETTING(IsDirectCompositionEnabled())},
         {L"EnableSelfCheck", 0, 0x81, 0x9D, SETTING(GetCopyEngineBehaviour())},
     };
+    // Each context looks for the default adapter, which takes Wine a third of a second.
+    GetGpuDescription();
+    const standins::ExportHook noAdapters(
+        L"dxgi.dll", "CreateDXGIFactory2", +[](UINT, REFIID, void**) { return E_FAIL; });
     GfxRenderContext defaults;
     for (const auto& [name, value, byDefault, expected, read] : cases) {
         EXPECT_EQ(read(defaults), byDefault) << name;

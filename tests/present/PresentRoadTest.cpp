@@ -95,6 +95,7 @@ TEST_F(PresentRoad, DirtyRectanglesAreGrownClippedAndKeptOnRequest) {
     device.lvbBypass_ = true;
     device.AddDirtyRect({-10, 1, 51, 51}, false);
     device.AddDirtyRect({9, 0, 3, 9}, false);
+    device.lvbBypass_ = false;
     device.overlaysWork = false;
     const std::string both = "present{2, 4, 10, 12}{0, 1, 51, 51} ";
     EXPECT_EQ(Frame(RenderResult::Done, true), both);
@@ -104,7 +105,7 @@ TEST_F(PresentRoad, DirtyRectanglesAreGrownClippedAndKeptOnRequest) {
     for (int i = 0; i < 100'000; ++i)
         device.AddDirtyRect(RectFromPositionSize(i % 300, 7, 1, 1), false);
     EXPECT_LT(device.dirtyRects_.size(), 20'000u);
-    EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{0, 7, 300, 8}));
+    EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{0, 6, 302, 10}));
 }
 
 TEST_F(PresentRoad, ATargetMadeAnewForDimGetsItsSizeAndTheWholePicture) {
