@@ -4,6 +4,7 @@
 #include "core/system/Adapters.h"
 #include "core/system/SystemInfo.h"
 #include "gdi_d3d9/gdi/GDISurface.h"
+#include "present/devices/D3D11HybridPresentDevice.h"
 #include "present/devices/D3D9PresentDevice.h"
 #include "present/devices/GDIPresentDevice.h"
 #include "renderer/DecoderFactory.h"
@@ -107,6 +108,10 @@ bool GDIRenderer::CreateDirect3DPresentDevice() {
 
     switch (context_->GetPresentDevice()) {
         case PresentDeviceKind::D3D11Hybrid:
+            if (CreateD3D11PresentDevice(device))
+                return true;
+            LogInfo("%s :: trying with D3D9PresentDevice.", kName);
+            [[fallthrough]];
         case PresentDeviceKind::D3D9:
             return CreateD3D9PresentDevice(device);
         default:
@@ -133,6 +138,22 @@ bool GDIRenderer::CreateD3D9PresentDevice(const D3D9Device& device) {
     }
     SetD3D9PresentFlag(false);
     return false;
+}
+
+bool GDIRenderer::CreateD3D11PresentDevice(const D3D9Device& device) {
+    constexpr char kName[] = "tev::gfx::GDIRenderer::CreateD3D11PresentDevice";
+    auto present = std::make_unique<D3D11HybridPresentDevice>();
+    if (!present->Init(context_))
+        return Refuse("%s :: D3D11HybridPresentDevice::Init failed, using D3D9PresentDevice", kName);
+    HANDLE shared = present->GetSharedLvb().handle;
+    const ComPtr<IDirect3DSurface9> lvb = CreateLvbSurface(kName, device, &shared);
+    if (!lvb)
+        return false;
+
+    LogInfo("%s :: D3D11HybridPresentDevice::Init succeeded", kName);
+    present->SetD3DLvbSurface(device.Parameters(), lvb.Get());
+    presentDevice_ = std::move(present);
+    return true;
 }
 
 void GDIRenderer::ReleasePresentDevice() {

@@ -24,6 +24,7 @@ private:
     bool CreatePresentDevice();
     bool CreateDirect3DPresentDevice();
     bool CreateD3D9PresentDevice(const D3D9Device& device);
+    bool CreateD3D11PresentDevice(const D3D9Device& device);
     void ReleasePresentDevice();
     void SetD3D9PresentFlag(bool set);
 
