@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <utility>
+
+#include "core/log/Format.h"
+#include "core/util/Handles.h"
+#include "present/capture/WindowCapture.h"
+#include "standins/capture/CaptureService.h"
+#include "tests/present/capture/SignedClient.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/Images.h"
+#include "tests/support/LogCapture.h"
+
+namespace {
+
+using namespace tev::gfx;
+using namespace test;
+
+class Capture : public testing::Test {
+protected:
+    ~Capture() override {
+        EXPECT_EQ(service_.liveObjects, 0);
+        EXPECT_EQ(service_.unclosedObjects, 0);
+    }
+
+    virtual bool CallCapture(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) = 0;
+
+    // The capture gives exactly this picture, and not a byte more.
+    testing::AssertionResult Captures(const _QWPoint& origin, CaptureSize size, const Image& expected) {
+        const size_t pixelSize = size.format == ColorspaceRgb32 ? 4 : 3;
+        const GuardedBuffer buffer(expected.pixels.size() * pixelSize);
+        if (!CallCapture(origin, size, buffer.data()))
+            return testing::AssertionFailure() << "refused: " << log_.Text();
+        if (size.width != expected.width || size.height != expected.height)
+            return testing::AssertionFailure() << "the size is " << size.width << " x " << size.height;
+        Image actual(size.width, size.height);
+        for (size_t index = 0; index < actual.pixels.size(); ++index) {
+            const uint8_t* bytes = buffer.data() + index * pixelSize;
+            actual.pixels[index] = PixelOf(bytes[2], bytes[1], bytes[0]);
+            if (pixelSize == 4 && bytes[3] != 0xFF)
+                return testing::AssertionFailure() << "pixel " << index << " has lost its alpha";
+        }
+        return SameImage(actual, expected);
+    }
+
+    // The capture fails with this message and leaves the size alone. Its destination has no room at all.
+    testing::AssertionResult Refuses(std::string_view message, const _QWPoint& origin = {},
+                                     const CaptureSize& request = {8, 8, ColorspaceRgb32}) {
+        log_.Clear();
+        CaptureSize size = request;
+        if (CallCapture(origin, size, GuardedBuffer(0).data()))
+            return testing::AssertionFailure() << "it succeeded";
+        if (size.width != request.width || size.height != request.height)
+            return testing::AssertionFailure() << "it changed the size";
+        return log_.Has(message);
+    }
+
+    SignedClient client_;
+    standins::CaptureService service_;
+    LogCapture log_;
+};
+
+// A window with a frame and a caption, captured by linked code on Wine's own device.
+class FramedWindow : public Capture {
+protected:
+    static constexpr int kSide = 5;
+    static constexpr int kCaption = 23;
+
+    // With a standard frame, Wine would wait seconds for a window manager that is not there.
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message != WM_NCCALCSIZE)
+            return DefWindowProcW(window, message, wParam, lParam);
+        RECT& rect = *reinterpret_cast<RECT*>(lParam);
+        rect = {rect.left + kSide, rect.top + kCaption, rect.right - kSide, rect.bottom - kSide};
+        return 0;
+    }
+
+    FramedWindow() {
+        EXPECT_HRESULT_SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                                   D3D11_SDK_VERSION, &device_, nullptr, &context_));
+        const WNDCLASSW windowClass = {.lpfnWndProc = WindowProc, .lpszClassName = L"Framed"};
+        RegisterClassW(&windowClass);
+        top_.reset(CreateWindowW(L"Framed", L"", WS_POPUP, 60, 70, picture_.width + 2 * kSide,
+                                 picture_.height + kCaption + kSide, nullptr, nullptr, nullptr, nullptr));
+        ShowWindow(top_.get(), SW_SHOWNA);
+        start_ = CreateWindowW(L"STATIC", L"", WS_CHILD, 9, 9, 20, 20, top_.get(), nullptr, nullptr, nullptr);
+        UpdateWindow(top_.get());
+
+        const BITMAPINFO info = {{sizeof(BITMAPINFOHEADER), picture_.width, -picture_.height, 1, 32, BI_RGB}};
+        const HDC dc = GetDC(top_.get());
+        SetDIBitsToDevice(dc, 0, 0, picture_.width, picture_.height, 0, 0, 0, picture_.height, picture_.pixels.data(),
+                          &info, DIB_RGB_COLORS);
+        ReleaseDC(top_.get(), dc);
+    }
+
+    bool CallCapture(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) override {
+        return WGCCaptureWindow(device_.Get(), context_.Get(), start_, origin, size, destination);
+    }
+
+    const Image picture_ = Noise(201, 150, 1);
+    ComPtr<ID3D11Device> device_;
+    ComPtr<ID3D11DeviceContext> context_;
+    UniqueHandleOf<HWND, DestroyWindow> top_;
+    HWND start_ = nullptr;
+};
+
+TEST_F(FramedWindow, GivesTheClientAreaOfTheTopLevelWindowOnNewAndOldSystems) {
+    for (const bool isNew : {true, false}) {
+        service_.hasFrameBounds = service_.hasBorderProperty = isNew;
+        EXPECT_TRUE(Captures({}, {INT_MAX, INT_MAX, ColorspaceRgb32}, picture_));
+        EXPECT_TRUE(Captures({31, 17}, {500, 40, ColorspaceRgb24}, picture_.Crop({31, 17, 201, 57})));
+        EXPECT_EQ(service_.capturedWindow, top_.get());
+        EXPECT_EQ(service_.borderShown, !isNew);
+        EXPECT_EQ(log_.Count("Falling back to GetWindowRect()."), isNew ? 0 : 2);
+    }
+}
+
+TEST_F(FramedWindow, RefusesWhatCannotBeCopied) {
+    for (const _QWPoint origin : {_QWPoint{-1, 0}, {0, -1}, {201, 0}, {0, 150}, {INT_MAX, INT_MAX}, {INT_MIN, 0}})
+        EXPECT_TRUE(Refuses("Computed client offset is outside client area", origin)) << origin.x << ", " << origin.y;
+    EXPECT_TRUE(Refuses("zero or less, width=0, height=8.", {}, {0, 8, ColorspaceRgb32}));
+    EXPECT_TRUE(Refuses("zero or less, width=8, height=-8.", {}, {8, -8, ColorspaceRgb24}));
+    EXPECT_TRUE(Refuses("WGCCaptureWindow :: Unsupported color space 9.", {}, {8, 8, Colorspace16bpp565}));
+    CaptureSize size = {8, 8, ColorspaceRgb32};
+    EXPECT_FALSE(CallCapture({}, size, nullptr));
+    EXPECT_EQ(service_.polls, 0);
+
+    service_.missingRows = 20;
+    EXPECT_TRUE(Refuses("outside the captured frame", {}, {8, 150, ColorspaceRgb32}));
+    EXPECT_TRUE(Captures({}, {8, 100, ColorspaceRgb32}, picture_.Crop({0, 0, 8, 100})));
+}
+
+TEST_F(FramedWindow, RefusesForeignHiddenAndMissingWindows) {
+    client_.SetInstallFolder(L"C:\\elsewhere\\");
+    EXPECT_TRUE(Refuses("is not owned by a Ambrel process."));
+    EXPECT_TRUE(log_.Has(Format("appropriate window, hwnd=0x%x, hr=0x80004005.", HandleToULong(top_.get()))));
+    ShowWindow(top_.get(), SW_HIDE);
+    EXPECT_TRUE(Refuses("Could not find an appropriate window, hwnd=0x0, hr=0x80004005."));
+    start_ = nullptr;
+    EXPECT_TRUE(Refuses("Invalid device, context or window handle."));
+    EXPECT_EQ(service_.capturedWindow, nullptr);
+}
+
+TEST_F(FramedWindow, SurvivesTheFailureAndTheFaultOfEveryRuntimeCall) {
+    constexpr char kThrown[] = "winrt exception thrown, msg=";
+    const std::pair<const char*, const char*> calls[] = {
+        {"CreateDirect3D11DeviceFromDXGIDevice", "CreateDirect3D11DeviceFromDXGIDevice failed, hr=0x80070005."},
+        {"RoGetActivationFactory", ":: Exception thrown, msg="},
+        {"CreateForWindow", "hr=0x80070005."},
+        {"GetSize", kThrown},
+        {"CreateFreeThreaded", kThrown},
+        {"CreateCaptureSession", kThrown},
+        {"PutIsBorderRequired", kThrown},
+        {"StartCapture", kThrown},
+        {"TryGetNextFrame", kThrown},
+        {"GetSurface", kThrown},
+        {"GetInterface", kThrown},
+        {"GetContentSize", kThrown}};
+    service_.emptyPolls = 0;
+    for (const auto& [call, message] : calls) {
+        service_.failingCall = call;
+        EXPECT_TRUE(Refuses(message)) << call;
+        service_.faultingCall = std::exchange(service_.failingCall, "");
+        EXPECT_TRUE(Refuses("c++ exception thrown, msg=SEH exception occurred.")) << call;
+        service_.faultingCall = "";
+    }
+    service_.faultingCall = "Close";
+    EXPECT_TRUE(Captures({}, {201, 150, ColorspaceRgb32}, picture_));
+}
+
+}  // namespace
