@@ -1,0 +1,128 @@
+#include "tests/support/scenarios/Scenarios.h"
+
+namespace test {
+namespace {
+
+// The session's origin on the local screen, so that the two kinds of coordinates cannot be mixed up unnoticed.
+constexpr POINT kOrigin = {400, 300};
+
+RECT OnScreen(const RECT& sessionRect) {
+    return tev::gfx::Moved(sessionRect, kOrigin.x, kOrigin.y);
+}
+
+POINT CornerOnScreen(const RECT& sessionRect) {
+    return {sessionRect.left + kOrigin.x, sessionRect.top + kOrigin.y};
+}
+
+testing::AssertionResult WindowsShow(const Image& picture, const std::vector<RECT>& windows, int tolerance = 0) {
+    for (const RECT& window : windows) {
+        const RECT visible = tev::gfx::Intersection(window, picture.Bounds());
+        if (auto result = ScreenShows(picture.Crop(visible), CornerOnScreen(visible), tolerance); !result)
+            return result;
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+bool Seamless::Link() {
+    return true;
+}
+
+TEST_P(Seamless, WindowsAppearMoveResizeAndClose) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    session->SetSeamless(true);
+    sample::SeamlessWindows& list = session->host.seamless;
+
+    const RECT still = RectAt(201, 131, 110, 100);
+    RECT moving = RectAt(10, 20, 120, 90);
+    list.Open(still, OnScreen(still));
+    const HWND window = list.Open(moving, OnScreen(moving));
+    const auto bothShow = [&] { return WindowsShow(picture, {still, moving}); };
+    ASSERT_TRUE(FollowsChanges(picture.Bounds(), bothShow));
+
+    // Moved, enlarged, over the session's left and top edges, over its right edge, and tiny.
+    for (const RECT next : {RectAt(47, 33, 120, 90), RectAt(47, 33, 151, 171), RectAt(-30, -21, 151, 171),
+                            RectAt(250, 5, 151, 101), RectAt(60, 60, 11, 40)}) {
+        SCOPED_TRACE(next);
+        moving = next;
+        list.Move(window, moving, OnScreen(moving));
+        ASSERT_TRUE(FollowsChanges(picture.Bounds(), bothShow));
+    }
+
+    list.Close(window);
+    ASSERT_TRUE(FollowsChanges(still, [&] { return WindowsShow(picture, {still}); }));
+    EXPECT_TRUE(WindowsShow(Image(320, 240), {moving}));
+
+    session->SetSeamless(false);
+    RepaintAll();
+    ASSERT_TRUE(ScreenShows(picture));
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+}
+
+TEST_P(Seamless, ANewWindowIsPaintedWithoutAnyDrawing) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    session->SetSeamless(true);
+    for (const RECT window : {RectAt(10, 20, 120, 90), RectAt(150, 100, 77, 55)}) {
+        session->host.seamless.Open(window, OnScreen(window));
+        EXPECT_TRUE(session->ShowsAfterRepaints(picture.Crop(window), CornerOnScreen(window)));
+    }
+}
+
+TEST_P(Seamless, AWindowShowsTheSurfaceThatIsBoundToIt) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    session->SetSeamless(true);
+    sample::SeamlessWindows& list = session->host.seamless;
+    const HWND window = list.Open(RectAt(30, 20, 120, 90), OnScreen(RectAt(30, 20, 120, 90)));
+
+    // A window gets a new surface for each size.
+    uint32_t id = 0;
+    for (RECT place : {RectAt(30, 20, 120, 90), RectAt(5, 45, 161, 123)}) {
+        SCOPED_TRACE(place);
+        Image own = Noise(place.right - place.left, place.bottom - place.top, ++id);
+        list.Move(window, place, OnScreen(place));
+        tev::gfx::GfxSurface& surface = session->CreateSurface(id, own.width, own.height);
+        surface.SetTargetHandle(false, window);
+        ASSERT_TRUE(DrawImage(surface, own, 0, 0));
+
+        for (int frame = 0; frame < 6; ++frame) {
+            if (frame == 3) {
+                place = tev::gfx::Moved(place, 41, -35);
+                list.Move(window, place, OnScreen(place));
+            }
+            const RECT change = RectAt(frame * 13 + 1, frame * 9, 21, 15);
+            own.Fill(change, 0x102030 * frame);
+            ASSERT_TRUE(DrawFill(surface, change, 0x102030 * frame));
+            ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+            ASSERT_TRUE(ScreenShows(own, CornerOnScreen(place))) << "in frame " << frame;
+        }
+
+        session->host.windows.Show(window, false);
+        session->host.windows.Show(window, true);
+        ASSERT_TRUE(session->ShowsAfterRepaints(own, CornerOnScreen(place)));
+        session->DestroySurface(surface);
+    }
+
+    // With no surface bound any more, the window shows its part of the session again.
+    const RECT last = list.Find(window)->sessionRect;
+    EXPECT_TRUE(FollowsChanges(last, [&] { return WindowsShow(picture, {last}); }));
+}
+
+TEST_P(Seamless, WindowsAreDimmedOnce) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    session->SetSeamless(true);
+    const RECT window = RectAt(31, 21, 200, 150);
+    session->host.seamless.Open(window, OnScreen(window));
+    ASSERT_TRUE(FollowsChanges(window, [&] { return WindowsShow(picture, {window}); }));
+
+    session->Context().SetDimSettings(1, 60);
+    ASSERT_TRUE(FollowsChanges(window, [&] { return WindowsShow(Dimmed(picture, 60), {window}, kDimTolerance); }));
+    session->Context().SetDimSettings(0, 0);
+    EXPECT_TRUE(FollowsChanges(window, [&] { return WindowsShow(picture, {window}); }));
+}
+
+}  // namespace test

@@ -1,0 +1,149 @@
+#include "sample/Screen.h"
+#include "tests/support/scenarios/Scenarios.h"
+
+namespace test {
+namespace {
+
+// The second monitor stands to the left of the first, a little lower, but shows the right half of the session.
+const std::vector<MonitorRects> kCrossedMonitors = {{{200, 0, 400, 160}, {0, 0, 200, 160}},
+                                                    {{0, 20, 200, 140}, {200, 0, 400, 120}}};
+
+Image Tiles(int width, int height) {
+    constexpr int kSide = 20;
+    const Image colors = Noise(width / kSide, height / kSide, 7);
+    Image image(width, height);
+    for (int y = 0; y < colors.height; ++y) {
+        for (int x = 0; x < colors.width; ++x)
+            image.Fill(RectAt(x * kSide, y * kSide, kSide, kSide), colors.At(x, y));
+    }
+    return image;
+}
+
+bool IsFlatAround(const Image& image, int x, int y) {
+    constexpr int kReach = 3;
+    for (int row = y - kReach; row <= y + kReach; ++row) {
+        for (int column = x - kReach; column <= x + kReach; ++column) {
+            if (image.Contains(column, row) && image.At(column, row) != image.At(x, y))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Filters differ, so only pixels that lie away from every change of colour are compared.
+testing::AssertionResult ShowsScaled(const Image& picture, SIZE window) {
+    return Eventually([&] {
+        const Image screen = sample::CaptureScreen({0, 0, window.cx, window.cy});
+        Image expected = screen;
+        for (int y = 0; y < window.cy; ++y) {
+            for (int x = 0; x < window.cx; ++x) {
+                const int sourceX = x * picture.width / window.cx;
+                const int sourceY = y * picture.height / window.cy;
+                if (IsFlatAround(picture, sourceX, sourceY))
+                    expected.At(x, y) = picture.At(sourceX, sourceY);
+            }
+        }
+        return SameImage(screen, expected, 1);
+    });
+}
+
+testing::AssertionResult EachMonitorShows(const Image& picture) {
+    for (const auto& [window, part] : kCrossedMonitors) {
+        if (testing::AssertionResult result = ScreenShows(picture.Crop(part), {window.left, window.top}); !result)
+            return result;
+    }
+    return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+bool Windowed::Link() {
+    return true;
+}
+
+TEST_P(Windowed, EachOfTwoMonitorsShowsItsPart) {
+    Start({.width = 400, .height = 160, .monitors = kCrossedMonitors});
+    Draw(Noise(400, 160, 1));
+    ASSERT_TRUE(EachMonitorShows(picture));
+    EXPECT_TRUE(FollowsChanges({101, 11, 300, 150}, [&] { return EachMonitorShows(picture); }));
+}
+
+TEST_P(Windowed, ScalingFillsTheWindowAndEndsWithoutATrace) {
+    Start();
+    Draw(Tiles(320, 240));
+    for (const SIZE window : {SIZE{160, 120}, SIZE{480, 360}, SIZE{251, 307}}) {
+        SCOPED_TRACE(testing::Message() << window.cx << 'x' << window.cy);
+        session->Scale(window);
+        RepaintAll();
+        ASSERT_TRUE(ShowsScaled(picture, window));
+        ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ShowsScaled(picture, window); }));
+    }
+    session->ShowUnscaled();
+    RepaintAll();
+    ASSERT_TRUE(ScreenShows(picture));
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+}
+
+TEST_P(Windowed, ScrollingShowsTheViewAndEndsWithoutATrace) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    for (const RECT view : {RectAt(0, 0, 150, 100), RectAt(33, 71, 150, 100), RectAt(119, 109, 201, 131)}) {
+        SCOPED_TRACE(view);
+        session->Scroll({view.right - view.left, view.bottom - view.top}, {view.left, view.top});
+        RepaintAll();
+        ASSERT_TRUE(ScreenShows(picture.Crop(view)));
+        ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture.Crop(view)); }));
+    }
+    session->ShowUnscaled();
+    RepaintAll();
+    ASSERT_TRUE(ScreenShows(picture));
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+}
+
+TEST_P(Windowed, TwoMonitorsShareOneWindowWhileScaling) {
+    Start({.width = 400, .height = 160, .monitors = kCrossedMonitors});
+    Draw(Tiles(400, 160));
+    session->Scale({300, 120});
+    RepaintAll();
+    ASSERT_TRUE(ShowsScaled(picture, {300, 120}));
+
+    session->ShowUnscaled();
+    RepaintAll();
+    ASSERT_TRUE(EachMonitorShows(picture));
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return EachMonitorShows(picture); }));
+}
+
+TEST_P(Windowed, AnUncoveredWindowAsksForItsPicture) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+    const HWND cover = session->host.windows.Open(RectAt(50, 40, 100, 80));
+    ASSERT_TRUE(ScreenShows(Image(100, 80), {50, 40}));
+    session->host.windows.Close(cover);
+    ASSERT_TRUE(session->ShowsAfterRepaints(picture));
+
+    // The system may have kept a copy of the covered pixels, so they are now lost for certain.
+    ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+    const HWND window = GetWindow(session->host.MainWindow(), GW_CHILD);
+    const HDC dc = GetDC(window);
+    PatBlt(dc, 0, 0, 320, 240, WHITENESS);
+    ReleaseDC(window, dc);
+    ASSERT_TRUE(ScreenShows(Image(320, 240, 0xFFFFFF)));
+    InvalidateRect(window, nullptr, FALSE);
+    EXPECT_TRUE(session->ShowsAfterRepaints(picture));
+}
+
+TEST_P(Windowed, ASecondRendererTakesOverTheWindowsAndTheMode) {
+    Start();
+    const RECT view = RectAt(40, 30, 200, 100);
+    Draw(Noise(320, 240, 1));
+    session->Scroll({200, 100}, {});
+    session->StopRenderer();
+    session->StartRenderer();
+    ASSERT_EQ(session->Renderer().GetRendererType(), GetParam().options.renderer);
+    session->Scroll({200, 100}, {view.left, view.top});
+    Draw(Noise(320, 240, 2));
+    EXPECT_TRUE(ScreenShows(picture.Crop(view)));
+}
+
+}  // namespace test
