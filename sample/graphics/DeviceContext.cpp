@@ -5,6 +5,8 @@
 namespace sample {
 namespace {
 
+constexpr uint8_t kPlainCopy = SRCCOPY >> 16;
+
 // Puts a context's clip region and brush into its HDC, and takes them out again.
 class [[nodiscard]] AppliedState {
 public:
@@ -33,8 +35,7 @@ private:
 };
 
 DWORD RasterOperation(uint8_t rop3) {
-    constexpr uint8_t kSourceCopy = SRCCOPY >> 16;
-    return rop3 == kSourceCopy ? SRCCOPY : DWORD{rop3} << 16;
+    return rop3 == kPlainCopy ? SRCCOPY : DWORD{rop3} << 16;
 }
 
 // Both are truth tables: that of a ROP2 is its code less one, and that of the ROP3 repeats it for either source bit.
@@ -101,6 +102,14 @@ bool DeviceContext::Blit(const Area& area, const DeviceContext& source, POINT fr
     if (to.IsEmpty())
         return true;
     const Area read = to.Moved(-dx, -dy);
+
+    // Wine carries a ROP3 out in several passes, of which the later ones would read what the earlier ones wrote.
+    if (source.hdc == hdc && rop3 != kPlainCopy && !(read & to).IsEmpty()) {
+        DeviceContext copy;
+        const _QWBitmapInfo info = {static_cast<uint32_t>(to.Width()), static_cast<uint32_t>(to.Height()), ColorspaceRgb32};
+        return copy.SelectBitmap(std::make_shared<Bitmap>(info, Palette{})) &&
+               copy.Blit(copy.Extent(), source, {read.X(), read.Y()}, kPlainCopy) && Blit(to, copy, {}, rop3);
+    }
     const AppliedState applied(*this);
     return BitBlt(hdc, to.X(), to.Y(), to.Width(), to.Height(), source.hdc, read.X(), read.Y(), RasterOperation(rop3));
 }
