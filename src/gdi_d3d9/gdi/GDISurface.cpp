@@ -263,11 +263,13 @@ bool GDISurface::CmdDrawPath(_QWPath* path) {
         if (!bounds)
             return false;
         painter_.SetPen(*path);
-        const bool drawn = Paint(OnSurface(PixelsWithin(*bounds)), [&](HGDC& dc) {
+        // The bounds themselves would not do as the dirty rectangle: those of a horizontal line are empty.
+        const RECT touched = OnSurface(PixelsWithin(*bounds));
+        const bool drawn = Paint(touched, [&](HGDC& dc) {
             painter_.DrawPath(dc, *path);
             return true;
         });
-        return RecordDrawing(drawn, *bounds, nullptr);
+        return RecordDrawing(drawn, touched, nullptr);
     });
 }
 
