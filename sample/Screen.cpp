@@ -33,14 +33,12 @@ Image ReadXwd(const char* path, const RECT& area) {
 
 Image ReadThroughGdi(const RECT& area) {
     Image image(area.right - area.left, area.bottom - area.top);
-    const auto bitmap = std::make_shared<Bitmap>(image.Info(), Palette{});
-    DeviceContext memory;
-    memory.SelectBitmap(bitmap);
+    const DeviceContext memory(Area::Of(area));
     const HDC screen = GetDC(nullptr);
     BitBlt(memory.hdc, 0, 0, image.width, image.height, screen, area.left, area.top, SRCCOPY | CAPTUREBLT);
     ReleaseDC(nullptr, screen);
     GdiFlush();
-    std::copy_n(static_cast<const Pixel*>(bitmap->bits), image.pixels.size(), image.pixels.begin());
+    std::copy_n(static_cast<const Pixel*>(memory.bitmap->bits), image.pixels.size(), image.pixels.begin());
     return image;
 }
 

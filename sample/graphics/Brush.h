@@ -23,9 +23,11 @@ public:
         size_ = {static_cast<LONG>(info.width), static_cast<LONG>(info.height)};
     }
 
-    void SelectInto(HDC hdc, const Palette& palette, POINT origin) const {
+    bool IsPattern() const { return pattern_ != nullptr; }
+
+    void SelectInto(HDC hdc, const Palette& palette, int64_t originX, int64_t originY) const {
         if (pattern_) {
-            SetBrushOrgEx(hdc, origin.x % size_.cx, origin.y % size_.cy, nullptr);
+            SetBrushOrgEx(hdc, originX % size_.cx, originY % size_.cy, nullptr);
             SelectObject(hdc, pattern_.get());
         } else {
             SelectObject(hdc, GetStockObject(DC_BRUSH));

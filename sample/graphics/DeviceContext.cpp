@@ -15,7 +15,7 @@ public:
         if (state.clip)
             SelectClipRgn(hdc_, state.clip->Handle());
         if (state.brush)
-            state.brush->SelectInto(hdc_, state.palette, state.brushOrigin);
+            state.brush->SelectInto(hdc_, state.palette, state.brushOrigin.x, state.brushOrigin.y);
     }
 
     AppliedState(const AppliedState&) = delete;
@@ -55,6 +55,11 @@ DeviceContext::DeviceContext() : HGDC{}, target_(std::make_shared<Target>()) {
     target_->hdc = Own(CreateCompatibleDC(nullptr));
     hdc = target_->hdc.get();
     target_->stockBitmap = GetCurrentObject(hdc, OBJ_BITMAP);
+}
+
+DeviceContext::DeviceContext(const Area& size, _Colorspace format) : DeviceContext() {
+    const _QWBitmapInfo info = {static_cast<uint32_t>(size.Width()), static_cast<uint32_t>(size.Height()), format};
+    SelectBitmap(std::make_shared<Bitmap>(info, Palette{}));
 }
 
 void DeviceContext::ShareTarget(const DeviceContext& other) {
@@ -102,13 +107,10 @@ bool DeviceContext::Blit(const Area& area, const DeviceContext& source, POINT fr
     if (to.IsEmpty())
         return true;
     const Area read = to.Moved(-dx, -dy);
-
-    // Wine carries a ROP3 out in several passes, of which the later ones would read what the earlier ones wrote.
-    if (source.hdc == hdc && rop3 != kPlainCopy && !(read & to).IsEmpty()) {
-        DeviceContext copy;
-        const _QWBitmapInfo info = {static_cast<uint32_t>(to.Width()), static_cast<uint32_t>(to.Height()), ColorspaceRgb32};
-        return copy.SelectBitmap(std::make_shared<Bitmap>(info, Palette{})) &&
-               copy.Blit(copy.Extent(), source, {read.X(), read.Y()}, kPlainCopy) && Blit(to, copy, {}, rop3);
+    if (MixesInPattern(rop3) || (source.hdc == hdc && rop3 != kPlainCopy && !(read & to).IsEmpty())) {
+        DeviceContext operand(to);
+        return operand.Blit(operand.Extent(), source, {read.X(), read.Y()}, kPlainCopy) &&
+               BlitStaged(to, operand, rop3);
     }
     const AppliedState applied(*this);
     return BitBlt(hdc, to.X(), to.Y(), to.Width(), to.Height(), source.hdc, read.X(), read.Y(), RasterOperation(rop3));
@@ -126,14 +128,36 @@ bool DeviceContext::BlitDib(const Area& area, const void* bits, const _QWBitmapI
     const Area to = area & Extent() & Area::At(dx, dy, info.width, info.height);
     if (to.IsEmpty())
         return true;
+    const Area read = to.Moved(-dx, -dy);
+    if (MixesInPattern(rop3)) {
+        DeviceContext operand(to);
+        operand.state.palette = state.palette;
+        return operand.BlitDib(operand.Extent(), bits, colored, {read.X(), read.Y()}, kPlainCopy) &&
+               BlitStaged(to, operand, rop3);
+    }
 
     // GDI counts source rows from the bottom, so it is shown just the rows that it is to draw.
-    const Area read = to.Moved(-dx, -dy);
     format.SetHeight(read.Height());
     const uint8_t* rows = static_cast<const uint8_t*>(bits) + read.top * format.Pitch();
     const AppliedState applied(*this);
     return StretchDIBits(hdc, to.X(), to.Y(), to.Width(), to.Height(), read.X(), 0, read.Width(), read.Height(), rows,
                          format.Info(), DIB_RGB_COLORS, RasterOperation(rop3)) != 0;
+}
+
+bool DeviceContext::MixesInPattern(uint8_t rop3) const {
+    return state.brush && state.brush->IsPattern() && (rop3 >> 4) != (rop3 & 0xF);
+}
+
+// Wine carries a ROP3 out in several passes. They misplace a pattern unless source and destination both start at the
+// origin, and in an overlapping blit the later ones read what the earlier ones wrote.
+bool DeviceContext::BlitStaged(const Area& to, const DeviceContext& operand, uint8_t rop3) {
+    DeviceContext result(to);
+    if (!result.Blit(result.Extent(), *this, {to.X(), to.Y()}, kPlainCopy))
+        return false;
+    if (state.brush)
+        state.brush->SelectInto(result.hdc, state.palette, state.brushOrigin.x - to.left, state.brushOrigin.y - to.top);
+    return BitBlt(result.hdc, 0, 0, to.Width(), to.Height(), operand.hdc, 0, 0, RasterOperation(rop3)) &&
+           Blit(to, result, {}, kPlainCopy);
 }
 
 bool DeviceContext::DrawLineTo(POINT end) {

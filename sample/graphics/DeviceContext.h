@@ -28,6 +28,8 @@ public:
     };
 
     DeviceContext();
+    // With a black bitmap of its own.
+    explicit DeviceContext(const Area& size, _Colorspace format = ColorspaceRgb32);
 
     // From now on this context draws on the pixels of `other`.
     void ShareTarget(const DeviceContext& other);
@@ -53,6 +55,9 @@ private:
         GdiObject<HDC> hdc;
         HGDIOBJ stockBitmap;
     };
+
+    bool MixesInPattern(uint8_t rop3) const;
+    bool BlitStaged(const Area& to, const DeviceContext& operand, uint8_t rop3);
 
     std::shared_ptr<Target> target_;
 };

@@ -229,8 +229,7 @@ TevGraphTable Graphics::Table() {
 }
 
 void Graphics::ReplaceShadow(uint32_t width, uint32_t height, _Colorspace format) {
-    DeviceContext fresh;
-    fresh.SelectBitmap(std::make_shared<Bitmap>(_QWBitmapInfo{width, height, format}, Palette{}));
+    const DeviceContext fresh(Area::At(0, 0, width, height), format);
     shadow_->ShareTarget(fresh);
     screen_->ShareTarget(fresh);
 }

@@ -50,8 +50,7 @@ TEST_F(SampleHost, TheDrawingStateFollowsAContextIntoASwappedHdc) {
     graph.GraphDeleteBrush(&brush);
 
     Image expected(100, 10);
-    sample::DeviceContext other;
-    other.SelectBitmap(std::make_shared<sample::Bitmap>(expected.Info(), sample::Palette{}));
+    sample::DeviceContext other(sample::Area::Of(expected.Bounds()));
     const RECT all = expected.Bounds();
     std::swap(shadow->hdc, other.hdc);
     EXPECT_EQ(graph.GraphFillRect(shadow, &all), 0);

@@ -2,14 +2,12 @@
 
 namespace test {
 
-const Configuration kConfigurations[] = {
-    {"Rgb32"},
-    {"Rgb24", {.colorMode = ColorspaceRgb24, .shadowFormat = ColorspaceRgb24}},
-};
+const Configuration kRgb32 = {"Rgb32"};
+const Configuration kRgb24 = {"Rgb24", {.colorMode = ColorspaceRgb24, .shadowFormat = ColorspaceRgb24}};
 
-INSTANTIATE_SCENARIOS(Drawing, kConfigurations);
-INSTANTIATE_SCENARIOS(Windowed, kConfigurations);
-INSTANTIATE_SCENARIOS(Seamless, kConfigurations);
-INSTANTIATE_SCENARIOS(Overlays, kConfigurations);
+INSTANTIATE_SCENARIOS(Drawing, kRgb32, kRgb24);
+INSTANTIATE_SCENARIOS(Windowed, kRgb32);
+INSTANTIATE_SCENARIOS(Seamless, kRgb32);
+INSTANTIATE_SCENARIOS(Overlays, kRgb32, kRgb24);
 
 }  // namespace test

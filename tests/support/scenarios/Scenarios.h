@@ -72,6 +72,6 @@ constexpr int kDimTolerance = 2;
 
 }  // namespace test
 
-#define INSTANTIATE_SCENARIOS(suite, configurations)              \
+#define INSTANTIATE_SCENARIOS(suite, ...)                         \
     [[maybe_unused]] const bool k##suite##Linked = suite::Link(); \
-    INSTANTIATE_TEST_SUITE_P(, suite, testing::ValuesIn(configurations), testing::PrintToStringParamName())
+    INSTANTIATE_TEST_SUITE_P(, suite, testing::Values(__VA_ARGS__), testing::PrintToStringParamName())
