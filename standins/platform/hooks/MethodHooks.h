@@ -27,9 +27,11 @@ public:
     MethodHooks() = default;
     MethodHooks(const MethodHooks&) = delete;
     MethodHooks& operator=(const MethodHooks&) = delete;
-    ~MethodHooks() {
-        for (auto hook = replaced_.rbegin(); hook != replaced_.rend(); ++hook)
-            Overwrite(hook->first, hook->second);
+    ~MethodHooks() { Restore(); }
+
+    void Restore() {
+        for (; !replaced_.empty(); replaced_.pop_back())
+            Overwrite(replaced_.back().first, replaced_.back().second);
     }
 
     // The replacement takes the object as its first argument. Nothing happens when this set has already replaced the
