@@ -226,6 +226,8 @@ RenderResult GDIRenderer::Present(bool full) {
     currentDc_ = current;
     presentDevice_->ReleaseWindowRenderTargets();
     presentDevice_->ReleaseSeamlessRenderTargets();
+    // The failed present has used up the dirty rectangles.
+    presentDevice_->AddDirtyRect(RectFromSize(context_->GetSessionWidth(), context_->GetSessionHeight()), false);
     return presentDevice_->Present(full);
 }
 
