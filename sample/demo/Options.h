@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+#include "vistrel/Statistics.h"
+
+namespace demo {
+
+struct Options {
+    RendererType renderer = RendererType::Gdi;
+    std::filesystem::path out = ".";
+};
+
+// Throws the usage text when it does not understand the arguments.
+Options ParseOptions(std::span<wchar_t*> arguments);
+
+}  // namespace demo
