@@ -2,6 +2,7 @@
 
 #include "core/log/Trace.h"
 #include "core/system/SystemInfo.h"
+#include "d3d11/D3D11Renderer.h"
 #include "gdi_d3d9/d3d9/D3DRenderer.h"
 #include "gdi_d3d9/gdi/GDIRenderer.h"
 
@@ -19,6 +20,8 @@ RendererType ChooseRendererType(const GfxRenderContext& context) {
 
 // A type whose libraries are missing gives a GDI renderer in its place.
 unique_gfx<Renderer> MakeRenderer(RendererType type) {
+    if (type == RendererType::D3D11 && D3D11Renderer::IsD3DX11Present())
+        return make_unique_gfx<D3D11Renderer>();
     if (type == RendererType::D3D9 && D3DRenderer::IsD3DX9Present())
         return make_unique_gfx<D3DRenderer>();
     return make_unique_gfx<GDIRenderer>();

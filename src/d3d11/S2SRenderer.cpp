@@ -1,0 +1,130 @@
+#include "d3d11/S2SRenderer.h"
+
+#include <algorithm>
+
+#include "gpu/CopyRect.h"
+
+namespace tev::gfx {
+namespace {
+
+constexpr const char* kCopyToLvbFailed = "D3D12CopyEngine::CopyTextureRects failed from s2s to lvb texture.";
+
+CopyRegion ToRegion(const CopyRects& rects) {
+    return {rects.source, {rects.destination.left, rects.destination.top}};
+}
+
+}  // namespace
+
+// Moving the whole first, and not piece by piece around the saved rectangles, keeps one piece from overwriting the
+// source of the next.
+bool S2SRenderer::Scroll(const CopyRects& rects) {
+    const std::vector<RECT> saved = IntersectRects(rects.source, savedRects_);
+    return CopyWithin(rects) && (saved.empty() || CopyRectsFromBackupTextureToLvb(rects, saved));
+}
+
+bool S2SRenderer::CopyWithin(const CopyRects& rects) {
+    return RunEither([&] { return CopyUsingCopyEngine(rects); }, [&] { return CopyUsing3DEngine(rects); });
+}
+
+bool S2SRenderer::CopyUsingCopyEngine(const CopyRects& rects) {
+    constexpr const char* kName = "CopyUsingCopyEngine";
+    ID3D12Resource* const s2s = resources_->GetD3D12S2SResource(surfaceId_, width_, height_);
+    if (!s2s)
+        return Refuse("%s :: s2s texture (d3d12) is nullptr.", kName);
+    ID3D12Resource* const picture = copyEngine_->GetD3D12Destination();
+    const CopyRegion out = {rects.source, kSamePosition};
+    const CopyRegion back = ToRegion(rects);
+    return RunOnQueue(kName, GetExecuteOption(), [&] {
+        return RecordCopies(kName, "D3D12CopyEngine::CopyTextureRects failed from lvb to s2s texture.", s2s, picture,
+                            {&out, 1}) &&
+               RecordCopies(kName, kCopyToLvbFailed, picture, s2s, {&back, 1});
+    });
+}
+
+bool S2SRenderer::CopyUsing3DEngine(const CopyRects& rects) {
+    return RunOnD3D11([&] {
+        ID3D11Texture2D* const s2s = CopyToS2STexture(rects.source);
+        return s2s && lvb_->CopyToLvb(s2s, rects.source, TopLeft(rects.destination), GetExecuteOption());
+    });
+}
+
+ID3D11Texture2D* S2SRenderer::CopyToS2STexture(const RECT& rect) {
+    ID3D11Texture2D* const s2s = resources_->GetD3D11S2SResource(surfaceId_, width_, height_);
+    if (!s2s) {
+        LogInfo("%s :: s2s texture (d3d11) is nullptr.", "CopyUsing3DEngine");
+        return nullptr;
+    }
+    // Surfaces may share the texture, so a recorded copy must not be executed without the one that reads it.
+    const Option option = GetExecuteOption() == Option::ExecuteWhenFull ? Option::Record : GetExecuteOption();
+    return lvb_->CopyFromLvb(s2s, rect, TopLeft(rect), option) ? s2s : nullptr;
+}
+
+bool S2SRenderer::CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved) {
+    const POINT shift = {rects.destination.left - rects.source.left, rects.destination.top - rects.source.top};
+    std::vector<CopyRegion> regions;
+    for (const RECT& rect : saved)
+        regions.push_back({rect, {rect.left + shift.x, rect.top + shift.y}});
+    return RunOnD3D11([&] { return lvb_->CopyToLvb(lvb_->GetBackupTexture(), regions, GetExecuteOption()); });
+}
+
+bool S2SRenderer::SaveRect(const RECT& rect) {
+    ID3D11Texture2D* const backup = lvb_->GetBackupTexture();
+    const auto save = [&](const RECT& piece) {
+        if (!lvb_->CopyFromLvb(backup, piece, TopLeft(piece), GetExecuteOption()))
+            return false;
+        savedRects_.push_back(piece);
+        return true;
+    };
+    return backup && RunOnD3D11([&] { return std::ranges::all_of(SubtractRects(savedRects_, rect), save); });
+}
+
+// Each frame buffer records on its own, so the source's work is executed before the drawing, and the drawing before
+// the source can change.
+template <class Draw>
+bool S2SRenderer::DrawFrom(S2SRenderer& source, const RECT& sourceRect, Draw&& draw) {
+    D3D11Lvb& from = *source.lvb_;
+    if (from.IsLvbBypass() && !from.CopyFromLvb(from.GetTexture(), sourceRect, TopLeft(sourceRect), Option::Execute))
+        return false;
+    if (FAILED(from.Execute()))
+        return false;
+    // The engines share their queues; but either surface may be without one.
+    const S2SRenderer& ordering = UsesD3D12() ? *this : source;
+    if (!ordering.ExecuteAndWaitCopyEngineOperation())
+        return false;
+    const bool drawn = draw(from.GetTexture()) && SUCCEEDED(lvb_->Execute());
+    ordering.OrderQueuesAfterD3D11();
+    return drawn;
+}
+
+bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
+    constexpr const char* kName = "Copy";
+    if (source.lvb_ == lvb_)
+        return CopyWithin(rects);
+    const auto onD3D11 = [&] {
+        return DrawFrom(source, rects.source, [&](ID3D11Texture2D* texture) {
+            return lvb_->CopyToLvb(texture, rects.source, TopLeft(rects.destination), GetExecuteOption());
+        });
+    };
+    if (!source.UsesD3D12())
+        return onD3D11();
+    const CopyRegion region = ToRegion(rects);
+    const auto record = [&] {
+        return RecordCopies(kName, kCopyToLvbFailed, copyEngine_->GetD3D12Destination(),
+                            source.copyEngine_->GetD3D12Destination(), {&region, 1});
+    };
+    return RunEither(
+        [&] { return source.ExecuteAndWaitD3D11LvbOperation() && RunOnQueue(kName, GetExecuteOption(), record); },
+        onD3D11);
+}
+
+bool S2SRenderer::Blend(S2SRenderer& source, const CopyRects& rects) {
+    const auto blend = [&](ID3D11Texture2D* texture) {
+        return texture && lvb_->BlendToLvb(texture, rects.source, rects.destination, GetExecuteOption());
+    };
+    // A shader cannot read the texture that it writes.
+    if (source.lvb_ == lvb_)
+        return RunOnD3D11([&] { return blend(CopyToS2STexture(rects.source)); });
+    return DrawFrom(source, rects.source, blend);
+}
+
+}  // namespace tev::gfx

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <vector>
+
+#include "d3d11/CommandRenderer.h"
+
+namespace tev::gfx {
+
+// Copies and blends within a surface and between surfaces. It also keeps the saved rectangles: places where something
+// was drawn over the picture, and where a scroll takes what lies beneath.
+class S2SRenderer final : public CommandRenderer {
+public:
+    explicit S2SRenderer(const CommandRendererParams& params)
+        : CommandRenderer(params, LastWriter::ScreenToScreen, D3D12_COMMAND_LIST_TYPE_COMPUTE) {}
+
+    // Within the surface, taking saved pixels where there are any. The two ends may overlap.
+    bool Scroll(const CopyRects& rects);
+    // From the surface of `source`, which may be this one.
+    bool Copy(S2SRenderer& source, const CopyRects& rects);
+    bool Blend(S2SRenderer& source, const CopyRects& rects);
+
+    // Saves what is not saved yet.
+    bool SaveRect(const RECT& rect);
+    void RemoveSavedRects(const RECT& rect) { RemoveFromRects(savedRects_, rect); }
+
+private:
+    bool CopyWithin(const CopyRects& rects);
+    bool CopyUsingCopyEngine(const CopyRects& rects);
+    bool CopyUsing3DEngine(const CopyRects& rects);
+    bool CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved);
+    // The S2S texture with those pixels at their own place; null on failure.
+    ID3D11Texture2D* CopyToS2STexture(const RECT& rect);
+
+    // Runs `draw(texture)` on Direct3D 11, in order with the work of both surfaces.
+    template <class Draw>
+    bool DrawFrom(S2SRenderer& source, const RECT& sourceRect, Draw&& draw);
+
+    std::vector<RECT> savedRects_;  // their pixels are in the backup texture; they do not overlap
+};
+
+}  // namespace tev::gfx

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "d3d11/CommandRenderer.h"
+
+namespace tev::gfx {
+
+// Fills by a clear on the direct queue, or else by a shader.
+class SolidFillRenderer final : public CommandRenderer {
+public:
+    explicit SolidFillRenderer(const CommandRendererParams& params);
+
+    bool Render(const RECT& rect, ShaderLib::Color color);
+
+private:
+    bool HasDirectQueue() const { return UsesD3D12() && queueType_ == D3D12_COMMAND_LIST_TYPE_DIRECT; }
+    bool CreateRenderTargetView();
+    bool RenderUsingCopyEngine(const RECT& rect, ShaderLib::Color color);
+
+    ComPtr<ID3D12DescriptorHeap> viewHeap_;
+    D3D12_CPU_DESCRIPTOR_HANDLE view_ = {};
+};
+
+}  // namespace tev::gfx
