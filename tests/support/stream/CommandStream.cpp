@@ -94,6 +94,15 @@ Action CommandStream::Make(Kind kind, uint32_t surface) {
             return MakeStrokes(size);
         case Kind::Gradient:
             return MakeGradient(size);
+        case Kind::Blend:
+        case Kind::SavingBlit: {
+            BlitSurface blit = MakeBlitSurface(surface, OneIn(4));
+            blit.blend = kind == Kind::Blend;
+            blit.save = kind == Kind::SavingBlit || OneIn(2);
+            return blit;
+        }
+        case Kind::Video:
+            return MakeVideo(size);
     }
     throw std::invalid_argument("no such kind of command");
 }
@@ -188,8 +197,8 @@ BlitBitmap CommandStream::MakeBlitBitmap(SIZE surface) {
     }
 }
 
-BlitSurface CommandStream::MakeBlitSurface(uint32_t surface) {
-    const uint32_t source = (surface + Between(1, sizes_.size() - 1)) % sizes_.size();
+BlitSurface CommandStream::MakeBlitSurface(uint32_t surface, bool fromItself) {
+    const uint32_t source = fromItself ? surface : (surface + Between(1, sizes_.size() - 1)) % sizes_.size();
     for (;;) {
         const RECT from = Rect(sizes_[source], profile_.overhang, sizes_[surface]);
         const POINT to = Place(SizeOf(from), sizes_[surface], profile_.overhang);
@@ -206,6 +215,13 @@ RenderPicture CommandStream::MakePicture(SIZE surface) {
         if (CopiesSomething(from, size, to, surface))
             return {MakeBits(OneIn(2) ? ColorspaceRgb24 : ColorspaceRgb32, size, profile_.anyPitch), from, to};
     }
+}
+
+Video CommandStream::MakeVideo(SIZE surface) {
+    const RECT rect = Rect(surface, false);
+    std::vector<uint32_t> pixels(SizeOf(rect).cx * SizeOf(rect).cy);
+    std::ranges::generate(pixels, std::ref(random_));
+    return {kelvor::Frame::FromRgb(ColorspaceYuv420, SizeOf(rect).cx, SizeOf(rect).cy, pixels), rect, OneIn(2)};
 }
 
 Text::Glyph CommandStream::MakeGlyph(SIZE size) {

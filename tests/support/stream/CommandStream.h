@@ -37,7 +37,8 @@ private:
     command::SetClip MakeClip(SIZE surface);
     command::Scroll MakeScroll(SIZE surface);
     command::BlitBitmap MakeBlitBitmap(SIZE surface);
-    command::BlitSurface MakeBlitSurface(uint32_t surface);
+    command::BlitSurface MakeBlitSurface(uint32_t surface, bool fromItself = false);
+    command::Video MakeVideo(SIZE surface);
     command::RenderPicture MakePicture(SIZE surface);
     command::Text MakeText(SIZE surface);
     command::Text::Glyph MakeGlyph(SIZE size);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "sample/VistrelLibrary.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/Printers.h"
 
@@ -57,6 +58,7 @@ _QWPath PathWith(const Pen& pen, uint8_t kind, size_t count) {
 struct Performer {
     GfxSurface& surface;
     const std::vector<GfxSurface*>& surfaces;
+    GfxRenderer* renderer;
 
     bool operator()(const SetPalette& c) const {
         return surface.CmdChangePalette(c.first, c.entries.data(), c.entries.size()) && surface.CmdRealizePalette();
@@ -99,9 +101,10 @@ struct Performer {
     }
 
     bool operator()(const BlitSurface& c) const {
-        return surface.CmdBitBlt(&c.from, nullptr, PointOf(c.to),
-                                 BitBltFlags::kSourceRect | BitBltFlags::kSourceSurface, surfaces[c.source], nullptr,
-                                 nullptr, 0, c.rop3, nullptr, nullptr);
+        const uint8_t flags = BitBltFlags::kSourceRect | BitBltFlags::kSourceSurface |
+                              (c.blend ? BitBltFlags::kBlend : 0) | (c.save ? BitBltFlags::kSaveDestination : 0);
+        return surface.CmdBitBlt(&c.from, nullptr, PointOf(c.to), flags, surfaces[c.source], nullptr, nullptr, 0,
+                                 c.rop3, nullptr, nullptr);
     }
 
     bool operator()(const BlitBrush& c) const {
@@ -114,6 +117,18 @@ struct Performer {
         const _QWPoint to = PointOf(c.to);
         const _QWPoint from = {c.from.left, c.from.top};
         return surface.Render(&to, &from, Width(c.from), Height(c.from), &bits, nullptr);
+    }
+
+    bool operator()(const Video& c) const {
+        const sample::Owned<GfxDecoder> decoder(
+            renderer->CreateDecoder(CodecDefault, c.frame.Format(), &c.rect, 1, nullptr, c.hardware, &surface));
+        if (!decoder || decoder->GetDecoderType() == DecoderType::Software)
+            return false;
+        bool decoded = false;
+        IDecodeBuffer* picture = decoder->Decode(c.frame.Bitstream(), c.frame.Size(), 1, &decoded, 0, true, &decoded);
+        const _QWPoint to = {c.rect.left, c.rect.top};
+        const _QWPoint from = {};
+        return decoded && surface.Render(&to, &from, Width(c.rect), Height(c.rect), picture, nullptr);
     }
 
     bool operator()(const Text& c) const {
@@ -160,9 +175,10 @@ struct Performer {
     }
 };
 
-constexpr const char* kNames[] = {"SetPalette",    "SetClip", "SetSolidBrush", "SetPatternBrush", "SetTextStyle",
-                                  "Fill",          "Scroll",  "BlitBitmap",    "BlitSurface",     "BlitBrush",
-                                  "RenderPicture", "Text",    "Lines",         "Strokes",         "Gradient"};
+constexpr const char* kNames[] = {"SetPalette",   "SetClip",   "SetSolidBrush", "SetPatternBrush",
+                                  "SetTextStyle", "Fill",      "Scroll",        "BlitBitmap",
+                                  "BlitSurface",  "BlitBrush", "RenderPicture", "Text",
+                                  "Lines",        "Strokes",   "Gradient",      "Video"};
 static_assert(std::size(kNames) == std::variant_size_v<Action>);
 
 template <class T>
@@ -180,14 +196,16 @@ void DescribeFields(std::ostream& out, const T& c) {
             out << " from " << *from;
         out << " to (" << c.to.x << ", " << c.to.y << ')';
     }
+    if constexpr (requires { c.blend; })
+        out << " of surface " << c.source << (c.blend ? ", blended" : "") << (c.save ? ", saving" : "");
     if constexpr (requires { c.rop3; })
         out << " with ROP3 " << std::hex << int{c.rop3};
 }
 
 }  // namespace
 
-bool Perform(const Command& command, const std::vector<GfxSurface*>& surfaces) {
-    return std::visit(Performer{*surfaces[command.surface], surfaces}, command.action);
+bool Perform(const Command& command, const std::vector<GfxSurface*>& surfaces, GfxRenderer* renderer) {
+    return std::visit(Performer{*surfaces[command.surface], surfaces, renderer}, command.action);
 }
 
 std::string Describe(const Command& command) {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "sample/Image.h"
-#include "vistrel/GfxSurface.h"
+#include "standins/kelvor/Frame.h"
+#include "vistrel/GfxRenderer.h"
 
 namespace test::command {
 
@@ -71,6 +72,8 @@ struct BlitSurface {
     RECT from;
     POINT to;
     uint8_t rop3;
+    bool blend = false;
+    bool save = false;
 };
 
 // A ROP3 without a source.
@@ -84,6 +87,13 @@ struct RenderPicture {
     Bits source;
     RECT from;
     POINT to;
+};
+
+// One frame, through a GPU decoder of its own.
+struct Video {
+    kelvor::Frame frame;
+    RECT rect;
+    bool hardware;
 };
 
 struct Text {
@@ -128,15 +138,16 @@ struct Gradient {
 };
 
 using Action = std::variant<SetPalette, SetClip, SetSolidBrush, SetPatternBrush, SetTextStyle, Fill, Scroll, BlitBitmap,
-                            BlitSurface, BlitBrush, RenderPicture, Text, Lines, Strokes, Gradient>;
+                            BlitSurface, BlitBrush, RenderPicture, Text, Lines, Strokes, Gradient, Video>;
 
 struct Command {
     uint32_t surface;
     Action action;
 };
 
-// `surfaces` is indexed by id.
-bool Perform(const Command& command, const std::vector<tev::gfx::GfxSurface*>& surfaces);
+// `surfaces` is indexed by id. Only video needs the renderer.
+bool Perform(const Command& command, const std::vector<tev::gfx::GfxSurface*>& surfaces,
+             tev::gfx::GfxRenderer* renderer = nullptr);
 std::string Describe(const Command& command);
 
 }  // namespace test::command

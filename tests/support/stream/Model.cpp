@@ -12,6 +12,7 @@ using sample::Pixel;
 using sample::PixelOf;
 
 constexpr uint8_t kPlainCopy = 0xCC;
+constexpr Pixel kAlpha = 0xFF000000;
 
 bool Holds(const RECT& rect, int x, int y) {
     return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
@@ -31,6 +32,14 @@ Pixel ApplyRop3(uint8_t code, Pixel pattern, Pixel source, Pixel destination) {
 // Less one, a ROP2 code is a truth table of the same kind over pen and destination.
 Pixel ApplyRop2(int code, Pixel pen, Pixel destination) {
     return ApplyRop3(code - 1, 0, pen, destination);
+}
+
+Pixel Blend(Pixel over, Pixel under) {
+    const double weight = (over >> 24) / 255.0;
+    Pixel result = under & kAlpha;
+    for (const int shift : {0, 8, 16})
+        result |= std::lround((over >> shift & 0xFF) * weight + (under >> shift & 0xFF) * (1 - weight)) << shift;
+    return result;
 }
 
 uint32_t Widen(uint32_t word, int shift, int bits) {
@@ -84,7 +93,7 @@ Pixel ModelSurface::PixelAt(const Bits& bits, int x, int y) const {
         case ColorspaceRgb24:
             return read(3);
         default:
-            return read(4) & sample::kRgbMask;
+            return read(4);
     }
 }
 
@@ -92,7 +101,7 @@ Image ModelSurface::Unpack(const Bits& bits) const {
     Image image(bits.width, bits.height);
     for (int y = 0; y < bits.height; ++y) {
         for (int x = 0; x < bits.width; ++x)
-            image.At(x, y) = PixelAt(bits, x, y);
+            image.At(x, y) = PixelAt(bits, x, y) | (bits.format == ColorspaceRgb32 ? 0 : kAlpha);
     }
     return image;
 }
@@ -111,21 +120,30 @@ void ModelSurface::Paint(const RECT& rect, bool clipped, const std::function<Pix
     for (int y = rect.top; y < rect.bottom; ++y) {
         for (int x = rect.left; x < rect.right; ++x) {
             const auto holdsPixel = [&](const RECT& part) { return Holds(part, x, y); };
-            if (picture.Contains(x, y) && (!clipped || clip_.empty() || std::ranges::any_of(clip_, holdsPixel)))
-                picture.At(x, y) = next(x, y, picture.At(x, y));
+            if (!picture.Contains(x, y) || (clipped && !clip_.empty() && std::ranges::none_of(clip_, holdsPixel)))
+                continue;
+            if (saving_)
+                saved_.emplace(std::pair(x, y), picture.At(x, y));
+            else
+                saved_.erase({x, y});
+            picture.At(x, y) = next(x, y, picture.At(x, y));
         }
     }
 }
 
+void ModelSurface::Transfer(const Image& source, const RECT& from, POINT to, bool clipped, const Mix& mix) {
+    const POINT shift = {to.x - from.left, to.y - from.top};
+    const RECT reached = {std::max(from.left, 0L) + shift.x, std::max(from.top, 0L) + shift.y,
+                          std::min<LONG>(from.right, source.width) + shift.x,
+                          std::min<LONG>(from.bottom, source.height) + shift.y};
+    Paint(reached, clipped,
+          [&](int x, int y, Pixel old) { return mix(x, y, source.At(x - shift.x, y - shift.y), old); });
+}
+
 void ModelSurface::Blit(const Image& source, const RECT& from, POINT to, uint8_t rop3, bool clipped) {
-    Paint(sample::RectAt(to.x, to.y, from.right - from.left, from.bottom - from.top), clipped,
-          [&](int x, int y, Pixel old) {
-              const int sourceX = x - to.x + from.left;
-              const int sourceY = y - to.y + from.top;
-              if (!source.Contains(sourceX, sourceY))
-                  return old;
-              return ApplyRop3(rop3, BrushAt(x, y), source.At(sourceX, sourceY), old);
-          });
+    Transfer(source, from, to, clipped, [&](int x, int y, Pixel pixel, Pixel old) {
+        return ApplyRop3(rop3, BrushAt(x, y), pixel, old) | (pixel & kAlpha);
+    });
 }
 
 void ModelSurface::TakePen(const Pen& pen) {
@@ -172,11 +190,17 @@ void ModelSurface::operator()(const SetTextStyle& c) {
 
 void ModelSurface::operator()(const Fill& c) {
     fillColor_ = c.color.value_or(fillColor_);
-    Paint(c.rect, c.clipped, [&](int, int, Pixel) { return Resolve(fillColor_); });
+    Paint(c.rect, c.clipped, [&](int, int, Pixel) { return Resolve(fillColor_) | kAlpha; });
 }
 
 void ModelSurface::operator()(const Scroll& c) {
-    Blit(Image(picture), c.from, c.to, c.rop3, Clips(c.rop3));
+    Image beneath = picture;
+    for (const auto& [place, pixel] : saved_)
+        beneath.At(place.first, place.second) = pixel;
+    Blit(beneath, c.from, c.to, c.rop3, Clips(c.rop3));
+    // All of the destination counts as drawn, even where the source had nothing to give.
+    const RECT destination = sample::RectAt(c.to.x, c.to.y, c.from.right - c.from.left, c.from.bottom - c.from.top);
+    std::erase_if(saved_, [&](const auto& entry) { return Holds(destination, entry.first.first, entry.first.second); });
 }
 
 void ModelSurface::operator()(const BlitBitmap& c) {
@@ -186,7 +210,19 @@ void ModelSurface::operator()(const BlitBitmap& c) {
 }
 
 void ModelSurface::operator()(const BlitSurface& c) {
-    Blit(Image(all_[c.source].picture), c.from, c.to, c.rop3, Clips(c.rop3));
+    const Image source = all_[c.source].picture;
+    saving_ = c.save;
+    if (c.blend)
+        Transfer(source, c.from, c.to, false, [](int, int, Pixel pixel, Pixel old) { return Blend(pixel, old); });
+    else
+        Blit(source, c.from, c.to, c.rop3, Clips(c.rop3));
+    saving_ = false;
+}
+
+void ModelSurface::operator()(const Video& c) {
+    const std::vector<Pixel> pixels = c.frame.Pixels();
+    Paint(c.rect, false,
+          [&](int x, int y, Pixel) { return pixels[(y - c.rect.top) * c.frame.Width() + x - c.rect.left] | kAlpha; });
 }
 
 void ModelSurface::operator()(const BlitBrush& c) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 
 #include "tests/support/stream/Commands.h"
 #include "tests/support/stream/StreamProfile.h"
@@ -28,8 +29,9 @@ public:
     void operator()(const command::Lines& c);
     void operator()(const command::Strokes& c);
     void operator()(const command::Gradient& c);
+    void operator()(const command::Video& c);
 
-    sample::Image picture;
+    sample::Image picture;  // the fourth byte is the alpha that a blend would use
 
 private:
     using Pixel = sample::Pixel;
@@ -42,6 +44,8 @@ private:
 
     // Gives each visible pixel of the rectangle the value that `next` works out from its place and its old value.
     void Paint(const RECT& rect, bool clipped, const std::function<Pixel(int x, int y, Pixel old)>& next);
+    using Mix = std::function<Pixel(int x, int y, Pixel source, Pixel old)>;
+    void Transfer(const sample::Image& source, const RECT& from, POINT to, bool clipped, const Mix& mix);
     void Blit(const sample::Image& source, const RECT& from, POINT to, uint8_t rop3, bool clipped);
     void TakePen(const command::Pen& pen);
     void DrawLine(POINT from, POINT to);
@@ -50,6 +54,8 @@ private:
     const std::vector<ModelSurface>& all_;
     std::array<Pixel, 256> palette_{};
     std::vector<RECT> clip_;
+    std::map<std::pair<int, int>, Pixel> saved_;  // what lies beneath the blits that saved it
+    bool saving_ = false;
     _QWColor brushColor_{};
     std::optional<sample::Image> pattern_;
     POINT patternOrigin_{};

@@ -64,7 +64,7 @@ private:
             // A fill that its clip region leaves nothing of may be refused.
             const bool idleFill =
                 std::holds_alternative<command::Fill>(command.action) && before == model.Picture(command.surface);
-            if (!Perform(command, surfaces) && !idleFill)
+            if (!Perform(command, surfaces, &session_.Renderer()) && !idleFill)
                 return AssertionFailure() << "refused: " << Describe(command);
         }
         const RenderResult flushed = session_.Renderer().Flush(false, nullptr, surfaces.front());

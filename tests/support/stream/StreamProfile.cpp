@@ -12,6 +12,14 @@ StreamProfile StreamProfile::D3D11() {
         .anyPitch = true};
 }
 
+StreamProfile StreamProfile::D3D11Whole(bool bypass) {
+    StreamProfile profile = D3D11();
+    profile.kinds.insert(profile.kinds.end(), {SavingBlit, SavingBlit, Video});
+    if (!bypass)
+        profile.kinds.push_back(Blend);
+    return profile;
+}
+
 StreamProfile StreamProfile::D3D9() {
     StreamProfile profile = D3D11();
     profile.kinds.insert(profile.kinds.end(), {SolidBrush, PatternBrush, TextStyle, Text, Lines, Strokes, Gradient});

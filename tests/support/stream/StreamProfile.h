@@ -24,6 +24,9 @@ struct StreamProfile {
         Lines,
         Strokes,
         Gradient,
+        Blend,
+        SavingBlit,
+        Video,  // needs the decoder library
     };
 
     std::vector<Kind> kinds;  // name one twice to have it twice as often
@@ -40,6 +43,8 @@ struct StreamProfile {
     static StreamProfile Gdi();
     static StreamProfile D3D9();
     static StreamProfile D3D11();
+    // With saved rectangles, video and, unless the picture is to bypass the LVB, blends.
+    static StreamProfile D3D11Whole(bool bypass);
 };
 
 }  // namespace test
