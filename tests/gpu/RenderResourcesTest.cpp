@@ -1,0 +1,176 @@
+// The upload pools of both APIs, as the render resources hand them out, and the S2S textures.
+#include <set>
+
+#include "gpu/D3DRenderResources.h"
+#include "tests/gpu/GpuFixture.h"
+
+namespace test {
+namespace {
+
+constexpr uint32_t kSide = 64;
+constexpr uint32_t kBufferBytes = kSide * kSide * 4;
+constexpr RECT kWhole = {0, 0, kSide, kSide};
+constexpr auto kQueue = D3D12_COMMAND_LIST_TYPE_COPY;
+
+class Resources : public GpuFixture {
+protected:
+    Resources() {
+        if (!engine->Init("Test", device.Get(), lvb->GetTexture(), CopyEngine::CopyEngineBehaviour::Default) ||
+            !engine->IsUsingD3D12())
+            throw std::runtime_error("the engine is not on Direct3D 12");
+        engine->RegisterDestination("Destination");
+    }
+    ~Resources() override { Stop(); }
+
+    void Start(uint32_t maxPoolBytes, bool optimizeGpuMemoryUse = false) {
+        resources.emplace(kFormat, optimizeGpuMemoryUse, maxPoolBytes);
+        entry = resources->AddOssResource(0, {engine, lvb});
+        platform.ResetCounters();
+    }
+
+    void Stop() {
+        if (resources)
+            resources->RemoveOssResource(entry);
+        resources.reset();
+    }
+
+    std::shared_ptr<D3D11Lvb> lvb = std::make_shared<D3D11Lvb>(Texture({kSide, kSide}).Get(), nullptr, false, nullptr);
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = std::make_shared<CopyEngine::D3D12CopyEngine>();
+    std::optional<D3DRenderResources> resources;
+    D3DRenderResources::OssResources::iterator entry;
+};
+
+void Write(const MappedPixels& pixels, const RECT& rect, Pixel color) {
+    for (int y = rect.top; y < rect.bottom; ++y)
+        std::fill_n(reinterpret_cast<Pixel*>(pixels.At(rect.left, y)), Width(rect), color);
+}
+
+// Each records a copy of a rectangle, which it paints, to the same place in the frame buffer.
+struct D3D11Pools : Resources {
+    static constexpr char kCreate[] = "ID3D11Device::CreateTexture2D";
+
+    auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D11UploadBuffer(width, height); }
+    auto Shared(uint32_t width, uint32_t height) { return resources->GetSharedD3D11UploadBuffer(width, height); }
+
+    void Send(UploadLease<D3D11UploadBuffer> buffer, const RECT& rect, Pixel color) {
+        ASSERT_TRUE(buffer);
+        Write(D3D11TextureMap(context.Get(), buffer->resource.Get()).Pixels(), rect, color);
+        ASSERT_TRUE(lvb->CopyToLvb(buffer->resource.Get(), rect, {rect.left, rect.top}, Option::Record));
+        buffer.LeaveToGpu();
+    }
+};
+
+struct D3D12Pools : Resources {
+    static constexpr char kCreate[] = "ID3D12Device::CreateCommittedResource";
+
+    auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D12UploadBuffer(kQueue, width, height); }
+    auto Shared(uint32_t width, uint32_t height) {
+        return resources->GetSharedD3D12UploadBuffer(kQueue, width, height);
+    }
+
+    void Send(UploadLease<D3D12UploadBuffer> buffer, const RECT& rect, Pixel color) {
+        ASSERT_TRUE(buffer);
+        Write(buffer->Pixels(), rect, color);
+        Check(engine->CopyTextureRects(engine->GetD3D12Destination(), buffer->resource.Get(), {&rect, 1}, kSamePosition,
+                                       {.queueType = kQueue, .execute = Option::Record, .footprint = &buffer->layout}));
+        buffer.LeaveToGpu();
+    }
+};
+
+template <class Api>
+class Pools : public Api {};
+
+using Apis = testing::Types<D3D11Pools, D3D12Pools>;
+TYPED_TEST_SUITE(Pools, Apis);
+
+TYPED_TEST(Pools, SteadyUploadsStayWithinTheLimitsAndNoBufferIsReusedEarly) {
+    for (const bool embedded : {true, false}) {
+        this->Start(5 * kBufferBytes);
+        Image expected(kSide, kSide);
+        for (int row = 0; row < static_cast<int>(kSide); ++row) {
+            const RECT rect = RectAt(0, row, kSide, 1);
+            const Pixel color = PixelOf(row, embedded, 7);
+            this->Send(embedded ? this->Embedded(kSide, kSide) : this->Shared(kSide, kSide), rect, color);
+            expected.Fill(rect, color);
+        }
+        EXPECT_EQ(this->platform.CallCount(this->kCreate), embedded ? 3u : 5u);
+        this->Stop();
+        EXPECT_TRUE(SameImage(this->Read(this->lvb->GetTexture()), expected));
+    }
+}
+
+TYPED_TEST(Pools, ExhaustionGivesNoneUntilALeaseEnds) {
+    this->Start(UINT32_MAX);
+    std::vector<decltype(this->Shared(1, 1))> leases;
+    while (auto lease = this->Shared(1, 1))
+        leases.push_back(std::move(lease));
+    EXPECT_EQ(leases.size(), 2000u);
+    leases.pop_back();
+    EXPECT_FALSE(this->Shared(1, 2));
+    EXPECT_TRUE(this->Shared(1, 1));
+}
+
+TYPED_TEST(Pools, OutOfMemoryLeavesTheBuffersThatThereAre) {
+    this->Start(UINT32_MAX);
+    this->Send(this->Shared(kSide, kSide), kWhole, 1);
+    this->platform.SetOutOfMemory(true);
+    EXPECT_FALSE(this->Shared(kSide, kSide + 1));
+    for (int upload = 0; upload < 5; ++upload)
+        this->Send(this->Shared(kSide, kSide), kWhole, 2);
+    // Only the Direct3D 11 pool gives up trying.
+    EXPECT_EQ((this->platform.CallCount(this->kCreate) == 2), (std::is_same_v<TypeParam, D3D11Pools>));
+}
+
+TYPED_TEST(Pools, AFenceThatNeverCompletesGivesNone) {
+    this->Start(kBufferBytes);
+    this->Send(this->Shared(kSide, kSide), kWhole, 1);
+    this->platform.StallFences(true);
+    EXPECT_FALSE(this->Shared(kSide, kSide));
+    this->platform.StallFences(false);
+    EXPECT_TRUE(this->Shared(kSide, kSide));
+}
+
+TYPED_TEST(Pools, TheEmbeddedOneStartsAtTheSmallestSizeAndGrowsByStartingAfresh) {
+    this->Start(UINT32_MAX);
+    this->resources->SetSize({500, 500}, {100, 80});
+    EXPECT_EQ(this->Embedded(1, 1)->width, 100u);
+    this->Send(this->Embedded(100, 80), kWhole, 0x336699);
+    EXPECT_EQ(this->platform.CallCount(this->kCreate), 1u);
+
+    const auto larger = this->Embedded(101, 1);
+    EXPECT_EQ(std::pair(larger->width, larger->height), std::pair(101u, 80u));
+    EXPECT_TRUE(SameImage(this->Read(this->lvb->GetTexture()), {kSide, kSide, 0x336699}));
+}
+
+TEST_F(D3D12Pools, RowsAreAlignedForEachUse) {
+    Start(UINT32_MAX);
+    for (const auto [width, pitch] : {std::pair(65u, 512u), {64, 256}, {1, 256}})
+        EXPECT_EQ(Shared(width, 2)->Pixels().pitch, pitch);
+    EXPECT_EQ(platform.CallCount(kCreate), 1u);
+    // In 32 bits this would seem to need no bytes at all.
+    platform.SetOutOfMemory(true);
+    EXPECT_FALSE(Shared(1 << 15, 1 << 15));
+}
+
+TEST_F(Resources, SurfacesShareOneS2STextureOnlyToSaveMemory) {
+    for (const bool optimize : {false, true}) {
+        Start(UINT32_MAX, optimize);
+        resources->SetSize({100, 90}, {100, 90});
+        const std::set<void*> textures = {
+            resources->GetD3D11S2SResource(3, 10, 10), resources->GetD3D11S2SResource(7, 20, 20),
+            resources->GetD3D11S2SResource(3, 10, 10), resources->GetD3D12S2SResource(3, 10, 10),
+            resources->GetD3D12S2SResource(7, 20, 20)};
+        EXPECT_FALSE(textures.contains(nullptr));
+        EXPECT_EQ(textures.size(), optimize ? 2u : 4u);
+        EXPECT_EQ(Read(resources->GetD3D11S2SResource(3, 10, 10)).width, optimize ? 100 : 10);
+
+        platform.SetOutOfMemory(true);
+        EXPECT_EQ(resources->GetD3D11S2SResource(3, 120, 10), nullptr);
+        platform.SetOutOfMemory(false);
+        EXPECT_EQ(Read(resources->GetD3D11S2SResource(3, 120, 10)).width, 120);
+        Stop();
+    }
+}
+
+}  // namespace
+}  // namespace test
