@@ -1,0 +1,244 @@
+// The engine between Direct3D 11 and 12, and under faults: on the stand-ins, which count what is submitted and run it
+// as late as the fences allow.
+#include "tests/gpu/copyengine/EngineFixture.h"
+
+namespace {
+
+using namespace test;
+using enum CommandExecuteOption;
+using enum CopyEngineBehaviour;
+
+class CrossApi : public EngineFixture {
+protected:
+    HRESULT Draw(const Image& image, const CopyOptions& options = {}) {
+        return engine->CopyTextureRects(engine->GetD3D12Destination(), Upload(image).Get(), kWhole, kSamePosition,
+                                        options);
+    }
+
+    // The complete copy.
+    HRESULT CopyInto(D3D12CopyEngine& target, ID3D11Texture2D* source, D3D12CopyEngine* sourceEngine, POINT at) {
+        return target.CopyTextureRects("Test", device11.Get(), texture.Get(), source, sourceEngine, kWhole, at, Default);
+    }
+
+    const Image before = Noise(kWidth, kHeight, 1);
+    const Image picture = Noise(kWidth, kHeight, 2);
+    ComPtr<ID3D11Texture2D> texture = Texture11(before);
+    std::unique_ptr<D3D12CopyEngine> engine = Engine(texture.Get());
+};
+
+TEST_F(CrossApi, TheTwoInterfacesTakeTurnsOnOneTexture) {
+    Image model = before;
+    int step = 0;
+    for (const D3D12_COMMAND_LIST_TYPE type : {kDirect, kCompute, kCopy, kCopy, kDirect}) {
+        const Image by11 = Noise(kWidth, kHeight, ++step);
+        const RECT rect = RectAt(5 * step, 3 * step, 30, 20);
+        const D3D11_BOX box = {0, 0, 0, 40, 30, 1};
+        context->CopySubresourceRegion(texture.Get(), 0, step, step, 0, Texture11(by11, 0).Get(), 0, &box);
+        model.Paste(by11.Crop({0, 0, 40, 30}), step, step);
+
+        ASSERT_EQ(engine->WaitD3D12CommandQueueOnD3D11ImmediateContext(), S_OK);
+        ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), Upload(picture).Get(), {&rect, 1},
+                                           kSamePosition, {.queueType = type, .execute = Record}),
+                  S_OK);
+        model.Paste(picture.Crop(rect), rect.left, rect.top);
+        ASSERT_EQ(engine->WaitD3D11ImmediateContextOnD3D12CommandQueues(), S_OK);
+    }
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+    // Each fence is shared once, and opened once by each who waits for it.
+    EXPECT_EQ(platform.CallCount("ID3D11Fence::CreateSharedHandle"), 1u);
+    EXPECT_EQ(platform.CallCount("OpenSharedFence"), 3u);
+}
+
+TEST_F(CrossApi, AListIsSubmittedWhenItsOptionSaysSo) {
+    for (int command = 0; command < 50; ++command)
+        ASSERT_EQ(Draw(picture, {.execute = ExecuteWhenFull}), S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.lists, 0u);
+    ASSERT_EQ(Draw(picture, {.execute = ExecuteWhenFull}), S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.lists, 1u);
+    EXPECT_EQ(platform.GetCounters().copy.copies, 51u);
+    EXPECT_EQ(platform.GetCounters().copy.barriers, 1u);
+
+    ASSERT_EQ(Draw(picture, {.execute = CommandExecuteOption{7}}), S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.lists, 1u);
+    // Off the edge: nothing is left to record.
+    ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), Upload(picture).Get(), kWhole, {kWidth, 0}, {}),
+              S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.lists, 2u);
+    EXPECT_EQ(platform.GetCounters().copy.copies, 52u);
+
+    ASSERT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.lists + platform.GetCounters().direct.lists, 2u);
+}
+
+TEST_F(CrossApi, ThePoolGrowsAfterAWaitUntilItsLimitOrItsFirstFailure) {
+    engine = Engine(texture.Get(), Default, {.maxCommandLists = 4});
+    const auto listsAfterManyCopies = [&](D3D12_COMMAND_LIST_TYPE type) {
+        for (int copy = 0; copy < 20; ++copy)
+            EXPECT_EQ(Draw(picture, {.queueType = type}), S_OK);
+        EXPECT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+        return engine->GetCommandQueue(type).GetCommandListCount();
+    };
+    EXPECT_EQ(listsAfterManyCopies(kCopy), 4u);
+    EXPECT_EQ(log.Count("FindCommandList (Test_CopyQueue) :: Adding new command list."), 3u);
+    platform.FailCall("CreateCommandAllocator", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_EQ(listsAfterManyCopies(kCompute), 1u);
+
+    // A GPU that keeps up needs no second list.
+    for (int copy = 0; copy < 5; ++copy) {
+        EXPECT_EQ(Draw(picture, {.queueType = kDirect}), S_OK);
+        platform.FinishGpuWork();
+    }
+    EXPECT_EQ(engine->GetCommandQueue(kDirect).GetCommandListCount(), 1u);
+}
+
+TEST_F(CrossApi, BarriersAreRecordedOnlyForAChangeAndAllOrNone) {
+    Direct3D12Queue& queue = engine->GetCommandQueue(kDirect);
+    ID3D12Resource* const known = engine->GetD3D12Destination();
+    const ComPtr<ID3D12Resource> unknown = Upload(picture);
+    const TransitionRequest toSource = {known, D3D12_RESOURCE_STATE_COPY_SOURCE};
+
+    EXPECT_EQ(queue.TransitionState({{known, D3D12_RESOURCE_STATE_RENDER_TARGET}}, Execute), S_OK);
+    EXPECT_EQ(queue.TransitionState({toSource, {unknown.Get(), D3D12_RESOURCE_STATE_COPY_DEST}}, Execute), E_FAIL);
+    EXPECT_EQ(queue.TransitionState({toSource, {known, D3D12_RESOURCE_STATE_COPY_DEST, 1}}, Execute), E_FAIL);
+    EXPECT_EQ(queue.TransitionState({toSource, {}}, Execute), E_INVALIDARG);
+    EXPECT_EQ(platform.GetCounters().direct.lists, 0u);
+
+    EXPECT_EQ(queue.TransitionState({toSource}, Execute), S_OK);
+    EXPECT_EQ(queue.TransitionState({toSource}, Execute), S_OK);
+    EXPECT_EQ(platform.GetCounters().direct.lists, 1u);
+    EXPECT_EQ(platform.GetCounters().direct.barriers, 1u);
+
+    engine->GetQueueManager().RemoveResource(known);
+    EXPECT_EQ(Draw(picture), E_FAIL);
+    EXPECT_TRUE(log.Has("CopyTextureRectsImpl (Test) :: Direct3D12Queue::TransitionState failed with error 0x80004005."));
+}
+
+TEST_F(CrossApi, AFailedCallFailsOneCopyAndLeavesTheQueueWorking) {
+    for (const char* call : {"ID3D12CommandAllocator::Reset", "ID3D12GraphicsCommandList::Reset",
+                             "ID3D12GraphicsCommandList::Close", "ID3D12CommandQueue::Signal"}) {
+        SCOPED_TRACE(call);
+        platform.FailCall(call, E_OUTOFMEMORY, standins::kOnce);
+        EXPECT_EQ(Draw(before), E_OUTOFMEMORY);
+        EXPECT_EQ(engine->WaitD3D11ImmediateContextOnD3D12CommandQueues(), S_OK);
+        const Image next = Noise(kWidth, kHeight, std::strlen(call));
+        EXPECT_EQ(Draw(next, {.execute = ExecuteAndWait}), S_OK);
+        EXPECT_TRUE(SameImage(Read(texture.Get()), next));
+        ASSERT_EQ(engine->WaitD3D12CommandQueueOnD3D11ImmediateContext(), S_OK);
+    }
+}
+
+TEST_F(CrossApi, TheCompleteCopyLeavesNothingPending) {
+    ComPtr<ID3D11Texture2D> sourceTexture = Texture11(before);
+    D3D12CopyEngineParams params = engine->GetParams();
+    params.destination.Reset();
+    D3D12CopyEngine sibling(params);
+    ASSERT_TRUE(sibling.Init("Sibling", device11.Get(), sourceTexture.Get(), params.flags));
+    ASSERT_EQ(&sibling.GetQueueManager(), &engine->GetQueueManager());
+    sibling.RegisterDestination("Source");
+    ASSERT_EQ(sibling.CopyTextureRects(sibling.GetD3D12Destination(), Upload(picture).Get(), kWhole, kSamePosition,
+                                       {.queueType = kDirect, .execute = Record}),
+              S_OK);
+    Image model = before;
+
+    EXPECT_EQ(CopyInto(*engine, nullptr, &sibling, {30, 10}), S_OK);
+    model.Paste(picture, 30, 10);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+
+    context->CopyResource(sourceTexture.Get(), Texture11(before, 0).Get());
+    EXPECT_EQ(CopyInto(*engine, sourceTexture.Get(), nullptr, {50, 20}), S_OK);
+    model.Paste(before, 50, 20);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+    EXPECT_EQ(platform.GetCounters().copy.copies, 2u);
+
+    EXPECT_HRESULT_FAILED(CopyInto(*engine, nullptr, nullptr, kSamePosition));
+    EXPECT_TRUE(engine->IsUsingD3D12());
+}
+
+TEST_F(CrossApi, ACompleteCopyThatFailsOnDirect3D12IsMadeOnDirect3D11) {
+    for (const CopyEngineBehaviour keep : {None, KeepD3D12OnFailure}) {
+        engine = Engine(texture.Get(), Default | keep);
+        const Image next = Noise(kWidth, kHeight, static_cast<uint32_t>(keep) + 5);
+        platform.FailCall("ID3D12GraphicsCommandList::Reset", E_OUTOFMEMORY, standins::kOnce);
+        EXPECT_EQ(CopyInto(*engine, Texture11(next).Get(), nullptr, kSamePosition), E_OUTOFMEMORY);
+        EXPECT_TRUE(SameImage(Read(texture.Get()), next));
+        EXPECT_EQ(engine->IsUsingD3D12(), keep != None);
+    }
+}
+
+TEST_F(CrossApi, TheContextFenceFailsAtItsLimitAndIsNotFooledByTheLateSignal) {
+    Direct3D11ContextFence& fence = *engine->GetContextFence();
+    ASSERT_TRUE(fence.WaitExecutionCompletion());
+    EXPECT_EQ(fence.GetCompletedValue(), 1u);
+    for (int round = 0; round < 2; ++round) {
+        platform.StallFences(true);
+        EXPECT_FALSE(fence.WaitExecutionCompletion());
+        platform.StallFences(false);
+    }
+    EXPECT_TRUE(fence.WaitExecutionCompletion());
+    EXPECT_EQ(fence.GetCompletedValue(), 4u);
+}
+
+struct Obstacle {
+    const char* name;
+    CopyEngineBehaviour flags = Default;
+    standins::PlatformOptions platform = {};
+    UINT miscFlags = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_SHARED_NTHANDLE;
+    const char* failingCall = nullptr;
+};
+
+void PrintTo(const Obstacle& obstacle, std::ostream* out) {
+    *out << obstacle.name;
+}
+
+class Fallback : public testing::WithParamInterface<Obstacle>, public EngineFixture {
+protected:
+    Fallback() : EngineFixture(GetParam().platform) {}
+};
+
+TEST_P(Fallback, CopiesOnDirect3D11AndRefusesToOrder) {
+    const Image picture = Noise(kWidth, kHeight, 1);
+    Image model(kWidth, kHeight);
+    const ComPtr<ID3D11Texture2D> texture = Texture11(model, GetParam().miscFlags);
+    if (GetParam().failingCall)
+        platform.FailCall(GetParam().failingCall);
+
+    D3D12CopyEngine engine;
+    EXPECT_EQ(engine.CopyTextureRects("Test", device11.Get(), texture.Get(), Texture11(picture).Get(), nullptr, kWhole,
+                                      {60, -5}, GetParam().flags),
+              S_OK);
+    model.Paste(picture, 60, -5);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+    EXPECT_FALSE(engine.IsUsingD3D12());
+    EXPECT_TRUE(log.Has("(Test) NOT using Kobu"));
+    EXPECT_EQ(engine.WaitD3D11ImmediateContextOnD3D12CommandQueues(), E_FAIL);
+    EXPECT_EQ(engine.WaitD3D12CommandQueueOnD3D11ImmediateContext(), E_FAIL);
+    EXPECT_EQ(engine.GetCommandQueue(kCopy).Flush(Execute), E_FAIL);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Fallback,
+                         testing::Values(Obstacle{"NotAskedFor", Without(Default, UseD3D12)},
+                                         Obstacle{"OtherVendor", Without(Default, AnyGpuVendor), {.vendorId = 0x8086}},
+                                         Obstacle{.name = "NoFences", .platform = {.fences = false}},
+                                         Obstacle{.name = "FenceRefused", .failingCall = "ID3D11Device5::CreateFence"},
+                                         Obstacle{.name = "NotShareable", .miscFlags = 0},
+                                         Obstacle{.name = "NoDevice", .failingCall = "D3D12CreateDevice"},
+                                         Obstacle{.name = "NoQueue", .failingCall = "CreateCommandQueue"}),
+                         testing::PrintToStringParamName());
+
+class WithoutFences : public EngineFixture {
+protected:
+    WithoutFences() : EngineFixture({.fences = false}) {}
+};
+
+TEST_F(WithoutFences, AnEventQueryServesTheWaitAndItsFailureCounts) {
+    const auto fence = CreateD3D11ContextFence("Test", device11.Get(), context.Get());
+    ASSERT_TRUE(fence);
+    EXPECT_FALSE(fence->IsValid());
+    EXPECT_TRUE(fence->WaitExecutionCompletion());
+    platform.FailCall("GetData");
+    EXPECT_FALSE(fence->WaitExecutionCompletion());
+    platform.FailCall("CreateQuery");
+    EXPECT_FALSE(CreateD3D11ContextFence("Test", device11.Get(), context.Get()));
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Queues, list pools, barriers, uploads, clears and read-back, on Wine's real Direct3D 12.
+#include <set>
+
+#include "tests/gpu/copyengine/EngineFixture.h"
+
+namespace {
+
+using namespace test;
+using enum CommandExecuteOption;
+using enum CopyEngineBehaviour;
+
+constexpr CopyEngineBehaviour kReadback = OwnD3D12Destination | ReadbackDestination;
+
+// Holds a queue back until it is opened.
+class Gate {
+public:
+    Gate(ID3D12Device& device, const Direct3D12Queue& queue) {
+        EXPECT_HRESULT_SUCCEEDED(device.CreateFence(0, D3D12_FENCE_FLAG_NONE, IID_PPV_ARGS(&fence_)));
+        EXPECT_HRESULT_SUCCEEDED(queue.Get()->Wait(fence_.Get(), 1));
+    }
+
+    ~Gate() { Open(); }
+    void Open() { fence_->Signal(1); }
+
+private:
+    ComPtr<ID3D12Fence> fence_;
+};
+
+class Queues : public EngineFixture {
+protected:
+    Queues() : EngineFixture({.direct3D12 = standins::Direct3D12::Wine}) {}
+
+    // The engine's destination serves to read back `texture`, which is black.
+    void Start(CopyEngineBehaviour flags = Default, const D3DCommandSettings& settings = {}) {
+        engine = Engine(Texture11(model, 0).Get(), flags | kReadback, settings);
+        const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT};
+        const D3D12_RESOURCE_DESC desc = {D3D12_RESOURCE_DIMENSION_TEXTURE2D,
+                                          0,
+                                          kWidth,
+                                          kHeight,
+                                          1,
+                                          1,
+                                          kFormat,
+                                          {1, 0},
+                                          D3D12_TEXTURE_LAYOUT_UNKNOWN,
+                                          D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
+        Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON, nullptr,
+                                                IID_PPV_ARGS(texture.ReleaseAndGetAddressOf())));
+        engine->GetQueueManager().SetResourceState(texture.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_COMMON));
+        model = Image(kWidth, kHeight);
+        Check(Draw(model, {.execute = ExecuteAndWait}));
+    }
+
+    HRESULT Draw(const Image& image, const CopyOptions& options) {
+        return engine->CopyTextureRects(texture.Get(), Upload(image).Get(), kWhole, kSamePosition, options);
+    }
+
+    Image ReadBack(std::optional<D3D12_COMMAND_LIST_TYPE> type = {}) {
+        MappedDestination mapped;
+        Check(engine->CopyTextureRects(engine->GetD3D12Destination(), texture.Get(), kWhole, kSamePosition,
+                                       {.queueType = type, .execute = ExecuteAndWait, .mapped = &mapped}));
+        EXPECT_EQ(mapped.rowPitch, kPitch);
+        return ToImage(mapped);
+    }
+
+    D3D12_CPU_DESCRIPTOR_HANDLE View() {
+        const D3D12_DESCRIPTOR_HEAP_DESC desc = {D3D12_DESCRIPTOR_HEAP_TYPE_RTV, 1};
+        Check(device12->CreateDescriptorHeap(&desc, IID_PPV_ARGS(&views)));
+        device12->CreateRenderTargetView(texture.Get(), nullptr, views->GetCPUDescriptorHandleForHeapStart());
+        return views->GetCPUDescriptorHandleForHeapStart();
+    }
+
+    Image model{kWidth, kHeight};
+    ComPtr<ID3D12Resource> texture;
+    ComPtr<ID3D12DescriptorHeap> views;
+    std::unique_ptr<D3D12CopyEngine> engine;
+};
+
+TEST_F(Queues, FlagsChooseTheQueuesAndEachOneCopies) {
+    const struct {
+        CopyEngineBehaviour flags;
+        std::set<D3D12_COMMAND_LIST_TYPE> queues;
+        D3D12_COMMAND_LIST_TYPE forCopies;
+    } cases[] = {
+        {UseD3D12, {kCopy}, kCopy},
+        {UseD3D12 | DirectQueue, {kDirect}, kDirect},
+        {UseD3D12 | DirectQueue | ComputeQueue, {kDirect, kCompute}, kCompute},
+        {Default, {kDirect, kCompute, kCopy}, kCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.flags));
+        Start(c.flags | AnyGpuVendor);
+        EXPECT_EQ(engine->GetQueueType(), c.forCopies);
+        for (const D3D12_COMMAND_LIST_TYPE type : {kDirect, kCompute, kCopy, D3D12_COMMAND_LIST_TYPE_BUNDLE}) {
+            const Image picture = Noise(kWidth, kHeight, type);
+            ASSERT_EQ(Draw(picture, {.queueType = type}), c.queues.contains(type) ? S_OK : E_FAIL);
+            if (c.queues.contains(type))
+                EXPECT_TRUE(SameImage(ReadBack(type), picture));
+        }
+    }
+}
+
+TEST_F(Queues, CopiesAreCutToBothEnds) {
+    Start();
+    const Image source = Noise(30, 20, 1);
+    const D3D12_PLACED_SUBRESOURCE_FOOTPRINT layout = {0, {kFormat, 30, 20, 1, kPitch}};
+    const tev::gfx::CopyRegion regions[] = {
+        {{2, 3, 12, 9}, kSamePosition},
+        {{0, 0, 10, 10}, {20, -1}},                // only both at -1 mean the same position
+        {{0, 0, 30, 20}, {kWidth - 4, kHeight - 3}},
+        {{25, 15, 1000, 1000}, {30, 20}},          // past the source
+        {{0, 0, 30, 20}, {kWidth, 0}},             // and three with nothing left
+        {{10, 10, 5, 5}, {0, 0}},
+        {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}},
+    };
+    ASSERT_EQ(engine->CopyTextureRects(texture.Get(), Upload(source).Get(), regions, {.footprint = &layout}), S_OK);
+
+    model.Paste(source.Crop({2, 3, 12, 9}), 2, 3);
+    model.Paste(source.Crop({0, 0, 10, 10}), 20, -1);
+    model.Paste(source, kWidth - 4, kHeight - 3);
+    model.Paste(source.Crop({25, 15, 30, 20}), 30, 20);
+    EXPECT_TRUE(SameImage(ReadBack(), model));
+}
+
+TEST_F(Queues, AnEmptyListIsTheWholeDestinationOnlyWithItsFlag) {
+    const Image picture = Noise(kWidth, kHeight, 2);
+    for (const CopyEngineBehaviour flag : {None, WholeTextureOnEmptyRects}) {
+        Start(Default | flag);
+        EXPECT_EQ(engine->CopyTextureRects(texture.Get(), nullptr, kWhole, kSamePosition, {}), E_INVALIDARG);
+        EXPECT_EQ(engine->CopyTextureRects(texture.Get(), Upload(picture).Get(), {}, {5, 5}, {}),
+                  flag == None ? E_INVALIDARG : S_OK);
+        EXPECT_TRUE(SameImage(ReadBack(), flag == None ? model : picture));
+    }
+}
+
+TEST_F(Queues, ClearsOnTheDirectQueueOnly) {
+    Start();
+    const D3D12_CPU_DESCRIPTOR_HANDLE view = View();
+    const RECT rects[] = {{1, 2, 30, 20}, {25, 15, kWidth, kHeight}};
+    const auto clear = [&](D3D12_COMMAND_LIST_TYPE type, std::span<const RECT> where, float red) {
+        return engine->GetCommandQueue(type).ClearRenderTargetView(view, {red, 0.2f, 1, 1}, where, Execute,
+                                                                   texture.Get(), true);
+    };
+    EXPECT_EQ(clear(kCompute, rects, 0), E_FAIL);
+    EXPECT_EQ(clear(kDirect, {}, 0), E_INVALIDARG);
+    EXPECT_EQ(clear(kDirect, rects, 0), S_OK);
+    EXPECT_EQ(clear(kDirect, {rects, 1}, 1), S_OK);
+    model.Fill(rects[1], 0x0033FF);
+    model.Fill(rects[0], 0xFF33FF);
+    EXPECT_TRUE(SameImage(ReadBack(kDirect), model));
+}
+
+TEST_F(Queues, AQueueWaitsOnTheGpuForWhatAnotherHasOnlyRecorded) {
+    Start();
+    for (const bool fromTheWaitingSide : {true, false}) {
+        const Image picture = Noise(kWidth, kHeight, fromTheWaitingSide);
+        Gate gate(*device12.Get(), engine->GetCommandQueue(kCopy));
+        ASSERT_EQ(Draw(picture, {.queueType = kCopy, .execute = Record}), S_OK);
+        ASSERT_EQ(fromTheWaitingSide ? engine->WaitCommandQueueExcept(kCompute) : engine->WaitCommandQueueOn(kCopy),
+                  S_OK);
+        ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), texture.Get(), kWhole, kSamePosition,
+                                           {.queueType = kCompute}),
+                  S_OK);
+        gate.Open();
+        ASSERT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+        MappedDestination mapped;
+        ASSERT_EQ(engine->Map(mapped), S_OK);
+        EXPECT_TRUE(SameImage(ToImage(mapped), picture));
+        engine->Unmap();
+    }
+}
+
+TEST_F(Queues, UploadBuffersComeBackOnlyOnceTheGpuHasReadThem) {
+    Start(Default, {.maxCommandLists = 1});
+    Direct3D12Queue& queue = engine->GetCommandQueue(kCopy);
+    std::multiset<ID3D12Resource*> returned;
+    const uint32_t id = queue.AddCompletionCallback([&](ID3D12Resource* resource) { returned.insert(resource); });
+    const Image picture = Noise(kWidth, kHeight, 3);
+    const ComPtr<ID3D12Resource> upload = Upload(picture);
+    const RECT halves[] = {{0, 0, kWidth, 10}, {0, 10, kWidth, kHeight}};
+
+    Gate gate(*device12.Get(), queue);
+    ASSERT_EQ(engine->CopyTextureRects(texture.Get(), upload.Get(), halves, kSamePosition, {}), S_OK);
+    // The only list is in flight, and stays so for longer than the engine will wait.
+    EXPECT_EQ(Draw(model, {}), E_FAIL);
+    EXPECT_TRUE(log.Has("WaitOnCommandQueue (Test_CopyQueue) :: failed to wait, wait sattus 258"));
+    EXPECT_TRUE(returned.empty());
+
+    gate.Open();
+    EXPECT_TRUE(SameImage(ReadBack(), picture));
+    EXPECT_EQ(returned.count(upload.Get()), 1u);
+    EXPECT_EQ(queue.GetCommandListCount(), 1u);
+
+    queue.RemoveCompletionCallback(id);
+    returned.clear();
+    ASSERT_EQ(Draw(picture, {.execute = ExecuteAndWait}), S_OK);
+    EXPECT_TRUE(returned.empty());
+}
+
+TEST_F(Queues, TheLateSignalOfATimedOutWaitDoesNotEndTheNextOne) {
+    Start();
+    Direct3D12Queue& queue = engine->GetCommandQueue(kCopy);
+    Gate first(*device12.Get(), queue);
+    EXPECT_EQ(Draw(model, {.execute = ExecuteAndWait}), E_FAIL);
+    FenceSync timedOut;
+    ASSERT_EQ(queue.GetFenceSync(timedOut, false), S_OK);
+    first.Open();
+    ComPtr<ID3D12Fence> fence;
+    Check(timedOut.fence.As(&fence));
+    ASSERT_TRUE(Eventually([&] { return testing::AssertionResult(fence->GetCompletedValue() >= timedOut.value); }));
+
+    const Gate second(*device12.Get(), queue);
+    EXPECT_EQ(Draw(model, {.execute = ExecuteAndWait}), E_FAIL);
+}
+
+TEST_F(Queues, ManyListsInARowArriveInOrderWithinThePoolsLimit) {
+    Start(Default, {.maxQueuedCommands = 2, .maxCommandLists = 3});
+    for (int index = 0; index < 200; ++index) {
+        const Image picture = Noise(kWidth, kHeight, index);
+        const RECT rect = RectAt(index % 60, index % 31, 10, 9);
+        ASSERT_EQ(engine->CopyTextureRects(texture.Get(), Upload(picture).Get(), {&rect, 1}, kSamePosition,
+                                           {.execute = CommandExecuteOption{index % 3u}}),
+                  S_OK);
+        model.Paste(picture.Crop(rect), rect.left, rect.top);
+    }
+    EXPECT_TRUE(SameImage(ReadBack(), model));
+    EXPECT_LE(engine->GetCommandQueue(kCopy).GetCommandListCount(), 3u);
+}
+
+}  // namespace
