@@ -1,0 +1,97 @@
+// Video decoded straight into the windows' swap chains, and every way out of that.
+#include "tests/present/d3d11/Modes.h"
+#include "tests/support/Video.h"
+
+namespace test {
+namespace {
+
+constexpr RECT kVideo = RectAt(180, 40, 96, 64);
+
+class Bypass : public InMode {
+protected:
+    // With two monitors, the left one shows the right half of the session.
+    void StartVideo(bool twoMonitors) {
+        Start([&](SessionOptions& options) {
+            options.companions = {sample::kDecoderLibrary};
+            if (twoMonitors)
+                options.monitors = {{{160, 0, 320, 240}, {0, 0, 160, 240}}, {{0, 0, 160, 240}, {160, 0, 320, 240}}};
+        });
+        decoder.reset(
+            session->Renderer().CreateDecoder(CodecDefault, ColorspaceYuv420, &kVideo, 1, nullptr, true, &session->Primary()));
+        ASSERT_TRUE(decoder);
+        ASSERT_TRUE(env->log.Has("Bypassing LVB for {180, 40, 276, 104}"));
+        Draw(picture.Bounds());
+        PlayFrame();
+    }
+
+    void PlayFrame() {
+        const kelvor::Frame frame = NoiseFrame(ColorspaceYuv420, kVideo, ++frames);
+        picture.Paste(ImageOf(frame), kVideo.left, kVideo.top);
+        tev::gfx::IDecodeBuffer* const buffer = Decode(*decoder, frame);
+        ASSERT_TRUE(buffer);
+        const _QWPoint to = {kVideo.left, kVideo.top};
+        const _QWPoint from = {};
+        ASSERT_TRUE(session->Primary().Render(&to, &from, 96, 64, buffer, nullptr));
+        Fill(RectAt(120 + 11 * frames, 150 + frames, 50, 9), 0x152535 * frames);
+        EndFrame();
+    }
+
+    static int FramesInSwapChains() { return kelvor::LoadedControl().swapChainFrames; }
+
+    sample::Owned<tev::gfx::GfxDecoder> decoder;
+    int frames = 0;
+};
+
+TEST_P(Bypass, VideoAndDrawingLandInTheRightWindowAndSurviveTheWayOut) {
+    StartVideo(true);
+    const auto bothShow = [&] {
+        const auto left = ScreenShows(picture.Crop({160, 0, 320, 240}), {}, kVideoTolerance);
+        return left ? ScreenShows(picture.Crop({0, 0, 160, 240}), {160, 0}, kVideoTolerance) : left;
+    };
+    for (int frame = 0; frame < 3; ++frame) {
+        PlayFrame();
+        ASSERT_TRUE(bothShow());
+    }
+    EXPECT_EQ(FramesInSwapChains(), frames);
+
+    // A decoder that works in system memory ends it, in the middle of a frame.
+    Draw({140, 200, 200, 230});
+    kelvor::LoadedControl().onOpen = [](const KvOpenParams&) { return false; };
+    EXPECT_FALSE(session->Renderer().CreateDecoder(CodecAv1, ColorspaceYuv420, &kVideo, 1, nullptr, true,
+                                                   &session->Primary()));
+    EXPECT_TRUE(env->log.Has("disabling LVB bypass"));
+    EndFrame();
+    EXPECT_TRUE(SameImage(ReadBack(session->Primary()), picture, kVideoTolerance));
+    PlayFrame();
+    EXPECT_EQ(session->Repaint(picture.Bounds()), RenderResult::Done);
+    EXPECT_TRUE(bothShow());
+    EXPECT_EQ(FramesInSwapChains(), frames - 1);
+}
+
+TEST_P(Bypass, VideoGoesOnWhileDimmedAndReturnsToTheSwapChain) {
+    StartVideo(false);
+    for (const int percentage : {50, 100}) {
+        session->Context().SetDimSettings(percentage < 100, percentage);
+        for (int frame = 0; frame < 3; ++frame) {
+            PlayFrame();
+            ASSERT_TRUE(ScreenShows(Dimmed(picture, percentage), {}, kDimTolerance));
+        }
+    }
+    // The setting takes effect at the end of a frame.
+    EXPECT_EQ(FramesInSwapChains(), frames - 3);
+}
+
+TEST_P(Bypass, ScrollingEndsItAndResizesBuffersThatFillsAndVideoHaveUsed) {
+    StartVideo(false);
+    PlayFrame();
+    const RECT view = RectAt(100, 30, 200, 150);
+    session->Scroll({200, 150}, {view.left, view.top});
+    EXPECT_EQ(LastSwapChain().width, 200u);
+    PlayFrame();
+    EXPECT_TRUE(ScreenShows(picture.Crop(view), {}, kVideoTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Bypass, testing::Values(kBypass), testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace test
