@@ -12,6 +12,7 @@
 #include "present/targets/D3D11WindowRenderTarget.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
 #include "present/targets/DxgiSwapChain.h"
+#include "present/targets/GDISeamlessRenderTarget.h"
 
 namespace tev::gfx {
 namespace {
@@ -133,6 +134,8 @@ std::unique_ptr<WindowRenderTarget> D3D11HybridPresentDevice::CreateWindowRender
 
 std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                            GfxSurface* surface) {
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+        return target;
     MarkSeamlessUnstable();
     const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
     const int32_t width = Width(info.sessionRect);

@@ -7,6 +7,7 @@
 #include "present/overlays/D3D9Overlays.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
+#include "present/targets/GDISeamlessRenderTarget.h"
 
 namespace tev::gfx {
 namespace {
@@ -47,6 +48,8 @@ std::unique_ptr<WindowRenderTarget> D3D9PresentDevice::CreateWindowRenderTarget(
 
 std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo&,
                                                                                     GfxSurface* surface) {
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+        return target;
     const auto* const picture = dynamic_cast<const D3D9Picture*>(surface);
     return std::make_unique<D3D9SeamlessRenderTarget>(
         lvb_.parameters, lvb_.device.Get(), picture ? picture->GetGpuSurface() : GetLvbTextureSurface().Get());

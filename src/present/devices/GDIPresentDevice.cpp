@@ -2,7 +2,6 @@
 
 #include "core/host/Host.h"
 #include "core/log/Log.h"
-#include "present/SurfacePicture.h"
 #include "present/overlays/PanelText.h"
 #include "present/targets/GDISeamlessRenderTarget.h"
 #include "present/targets/GDIWindowRenderTarget.h"
@@ -89,12 +88,11 @@ std::unique_ptr<WindowRenderTarget> GDIPresentDevice::CreateWindowRenderTarget(c
 
 std::unique_ptr<SeamlessRenderTarget> GDIPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                    GfxSurface* surface) {
-    const auto* const picture = dynamic_cast<const GdiPicture*>(surface);
-    const HDC own = picture ? picture->GetPictureDC() : nullptr;
-    auto target = std::make_unique<GDISeamlessRenderTarget>(own ? own : GetOverlayOrLvbHDC());
     if (context_->IsGdiPreferQuality() && info.local)
         SetHalftone(info.local->hdc);
-    return target;
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+        return target;
+    return std::make_unique<GDISeamlessRenderTarget>(GetOverlayOrLvbHDC());
 }
 
 HDC GDIPresentDevice::GetOverlayOrLvbHDC() const {

@@ -1,9 +1,16 @@
 #include "present/targets/GDISeamlessRenderTarget.h"
 
 #include "core/log/Trace.h"
+#include "present/SurfacePicture.h"
 #include "present/targets/GdiBlit.h"
 
 namespace tev::gfx {
+
+std::unique_ptr<SeamlessRenderTarget> GDISeamlessRenderTarget::ForSurface(const GfxSurface* surface) {
+    const auto* const picture = dynamic_cast<const GdiPicture*>(surface);
+    const HDC dc = picture ? picture->GetPictureDC() : nullptr;
+    return dc ? std::make_unique<GDISeamlessRenderTarget>(dc) : nullptr;
+}
 
 RenderResult GDISeamlessRenderTarget::Present(std::span<const RECT> dirtyRects) {
     const VornWindowInfo* const info = desc_.info;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "present/targets/SeamlessRenderTarget.h"
+#include "vistrel/GfxSurface.h"
 
 namespace tev::gfx {
 
@@ -8,6 +11,9 @@ namespace tev::gfx {
 class GDISeamlessRenderTarget final : public SeamlessRenderTarget {
 public:
     explicit GDISeamlessRenderTarget(HDC source) : source_(source) {}
+
+    // For a window whose own surface has a device context, whatever else the device presents with. Null for any other.
+    static std::unique_ptr<SeamlessRenderTarget> ForSurface(const GfxSurface* surface);
 
     bool Resize() override { return true; }
     RenderResult Present(std::span<const RECT> dirtyRects) override;

@@ -68,6 +68,63 @@ TEST_P(Overlays, DimIsAppliedOnceAndTheWholePictureComesBack) {
     EXPECT_TRUE(SameImage(ReadBack(session->Primary()), picture));
 }
 
+TEST_P(Overlays, DimReplacesThePanelAndCoversOverlappingChangesAndScrollsOnce) {
+    Start({.width = 400, .configure = [](auto& context) { context.SetVisualInst(1); }});
+    Draw(Noise(400, 240, 1));
+    session->Context().SetDimSettings(1, 50);
+
+    // Beyond a hundred, the rectangles of a frame are merged.
+    for (const int count : {1, 12, 150}) {
+        for (int change = 0; change < count; ++change) {
+            const Image image = Noise(41, 33, change + count);
+            picture.Paste(image, change * 2, change);
+            ASSERT_TRUE(DrawImage(session->Primary(), image, change * 2, change));
+        }
+        const _QWPoint from = {200, 110};
+        const _QWPoint to = {190, 100};
+        picture.Paste(picture.Crop(RectAt(from.x, from.y, 100, 80)), to.x, to.y);
+        ASSERT_TRUE(session->Primary().CmdSrcToSrcBitBlt(&to, &from, 100, 80, kSourceCopy, nullptr, nullptr));
+        ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+        for (int repaint = 0; repaint < 2; ++repaint)
+            ASSERT_EQ(session->Repaint(RectAt(180, 90, 150, 120)), RenderResult::Done);
+        ASSERT_TRUE(ScreenShows(Dimmed(picture, 50), {}, kDimTolerance)) << count;
+    }
+}
+
+TEST_P(Overlays, AScrolledViewStaysThroughTheDimming) {
+    Start();
+    Draw(Noise(320, 240, 1));
+    const RECT view = RectAt(33, 71, 150, 100);
+    session->Scroll({150, 100}, {view.left, view.top});
+    session->Context().SetDimSettings(1, 50);
+    ASSERT_TRUE(FollowsChanges(view, [&] { return ScreenShows(Dimmed(picture.Crop(view), 50), {}, kDimTolerance); }));
+    session->Context().SetDimSettings(0, 0);
+    EXPECT_TRUE(FollowsChanges(view, [&] { return ScreenShows(picture.Crop(view)); }));
+}
+
+TEST_P(Overlays, WithTheOverlaySwitchOffOnlyDimIsDrawn) {
+    Start({.configure = [](auto& context) {
+        context.SetVisualInst(1);
+        context.SetEnableOverlay(0);
+    }});
+    Draw(Noise(320, 240, 1));
+    ASSERT_TRUE(ScreenShows(picture));
+    session->Context().SetDimSettings(1, 50);
+    ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(Dimmed(picture, 50), {}, kDimTolerance); }));
+    session->Context().SetDimSettings(0, 0);
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
+}
+
+TEST_P(Overlays, ASessionSmallerThanThePanelShowsAPartOfIt) {
+    Start({.width = 340, .height = 120, .configure = [](auto& context) { context.SetVisualInst(1); }});
+    Fill(picture.Bounds(), kBackground);
+    EXPECT_TRUE(Eventually([&] {
+        const Image screen = sample::CaptureScreen(picture.Bounds());
+        const auto text = std::ranges::count_if(screen.pixels, [](Pixel pixel) { return ColorOf(pixel).red > 0xD0; });
+        return AssertionResult(text > 500 && std::ranges::count(screen.pixels, kBackground) < text);
+    }));
+}
+
 TEST_P(Overlays, ThePanelLiesOverThePictureAndFollowsTheStatistics) {
     Start({.width = 480, .height = 260, .configure = [](auto& context) { context.SetVisualInst(1); }});
     const RECT panel = RectAt(480 - 370, 0, 370, 186);

@@ -1,0 +1,178 @@
+#include "standins/kelvor/Control.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/scenarios/Direct3D9Configurations.h"
+
+namespace test {
+namespace {
+
+using tev::gfx::PresentDeviceKind;
+
+class D3D9PresentDevice : public testing::Test {
+protected:
+    void Start(const SessionOptions& options) {
+        session.emplace(options);
+        picture = Image(options.width, options.height);
+    }
+
+    void StartGdi(_Colorspace shadow, uint32_t width = 320, uint32_t height = 240) {
+        SessionOptions options = GdiPresentingThrough(PresentDeviceKind::D3D9);
+        options.shadowFormat = shadow;
+        options.width = width;
+        options.height = height;
+        Start(options);
+    }
+
+    RenderResult Draw(const Image& image, int x = 0, int y = 0) {
+        picture.Paste(image, x, y);
+        EXPECT_TRUE(DrawImage(session->Primary(), image, x, y));
+        return session->EndFrame();
+    }
+
+    TestPlatform platform;
+    LogCapture log;
+    std::optional<Session> session;
+    Image picture;
+};
+
+// Each pixel of the picture as two by two, which is what every filter that picks the nearest one makes of it.
+Image Doubled(const Image& picture) {
+    Image large(picture.width * 2, picture.height * 2);
+    for (int y = 0; y < large.height; ++y) {
+        for (int x = 0; x < large.width; ++x)
+            large.At(x, y) = picture.At(x / 2, y / 2);
+    }
+    return large;
+}
+
+TEST_F(D3D9PresentDevice, ShowsA24BitHostBitmapWhoseRowsArePadded) {
+    StartGdi(ColorspaceRgb24, 202, 150);
+    ASSERT_EQ(Draw(Noise(202, 150, 1)), RenderResult::Done);
+    ASSERT_TRUE(ScreenShows(picture));
+    ASSERT_EQ(Draw(Noise(51, 33, 2), 151, 117), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(picture));
+}
+
+TEST_F(D3D9PresentDevice, TheFirstFrameShowsWhatTheHostDrewBefore) {
+    for (const auto device : {PresentDeviceKind::D3D9, PresentDeviceKind::D3D11Hybrid}) {
+        session.reset();
+        Start(GdiPresentingThrough(device));
+        ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+        session->StopRenderer();
+        session->StartRenderer();
+        ASSERT_EQ(Draw(Noise(9, 9, 2), 40, 40), RenderResult::Done);
+        EXPECT_TRUE(ScreenShows(picture));
+    }
+}
+
+TEST_F(D3D9PresentDevice, AWithdrawnBitmapIsNotReadAgain) {
+    StartGdi(ColorspaceRgb32);
+    ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+    const Image last = picture;
+    session->host.graphics.ReplaceShadow(320, 240, ColorspaceRgb32);
+
+    platform.ResetCounters();
+    EXPECT_EQ(Draw(Noise(320, 240, 2)), RenderResult::StepFailed);
+    EXPECT_EQ(platform.CallCount("UpdateSurface"), 0u);
+    EXPECT_EQ(session->Repaint(last.Bounds()), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(last));
+}
+
+TEST_F(D3D9PresentDevice, ABitmapThatChangedBeforeTheFirstFrameIsCheckedAndClippedTo) {
+    StartGdi(ColorspaceRgb32);
+    session->host.graphics.ReplaceShadow(320, 240, Colorspace16bpp565);
+    EXPECT_EQ(Draw(Noise(320, 240, 1)), RenderResult::StepFailed);
+    EXPECT_TRUE(log.Has("UpdateLvbFromHDCImpl :: color space 9 is not supported."));
+
+    session->host.graphics.ReplaceShadow(101, 50, ColorspaceRgb24);
+    EXPECT_EQ(Draw(Noise(320, 240, 2)), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(picture.Crop({0, 0, 101, 50})));
+}
+
+TEST_F(D3D9PresentDevice, AFailedUploadIsMadeUpForByTheNextFrame) {
+    StartGdi(ColorspaceRgb32);
+    ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+    platform.FailCall("UpdateSurface", E_FAIL, standins::kOnce);
+    EXPECT_EQ(Draw(Noise(20, 20, 2), 11, 31), RenderResult::StepFailed);
+    EXPECT_TRUE(log.Has("UpdateSurface failed. hResult x80004005, region {10, 32, 30, 52}."));
+    EXPECT_EQ(Draw(Noise(20, 20, 3), 200, 100), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(picture));
+}
+
+TEST_F(D3D9PresentDevice, ScalesWithTheVideoProcessorAndWithoutIt) {
+    Start({.renderer = RendererType::D3D9, .width = 160, .height = 120, .companions = {sample::kDecoderLibrary}});
+    kelvor::Control& library = kelvor::LoadedControl();
+    const struct {
+        bool present, failInit, failBlt;
+        int alive;
+        bool used;
+        const char* message;
+    } cases[] = {{true, false, false, 1, true, ""},
+                 {true, false, true, 1, false, "DXVAHDVideoProcessor::VideoProcessBltHD failed, hResult = "},
+                 {true, true, false, 0, false, "VideoProcessor::Init failed. input color format = 21"},
+                 {false, false, false, 0, false, ""}};
+    uint32_t seed = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(++seed);
+        library.hasVideoProcessor = row.present;
+        library.failProcessorInit = row.failInit;
+        library.failProcessorBlt = row.failBlt;
+        session->Scale({100, 100});
+        session->Scale({320, 240});
+        library.processorBlts = 0;
+        ASSERT_EQ(Draw(Noise(160, 120, seed)), RenderResult::Done);
+        EXPECT_TRUE(ScreenShows(Doubled(picture)));
+        EXPECT_EQ(library.processors, row.alive);
+        EXPECT_EQ(library.processorBlts > 0, row.used);
+        EXPECT_TRUE(log.Has(row.message));
+    }
+}
+
+TEST_F(D3D9PresentDevice, AViewThatReachesBeyondTheSessionShowsBlackThere) {
+    Start({.renderer = RendererType::D3D9});
+    ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+    for (const RECT view : {RectAt(250, 200, 150, 100), RectAt(-20, -10, 150, 100), RectAt(5000, 0, 150, 100)}) {
+        session->Scroll({150, 100}, {view.left, view.top});
+        ASSERT_EQ(session->Repaint(picture.Bounds()), RenderResult::Done);
+        EXPECT_TRUE(ScreenShows(picture.Crop(view))) << view;
+    }
+}
+
+TEST_F(D3D9PresentDevice, ASwapChainHasEvenSidesAndIsPresentedOnlyForItsOwnChanges) {
+    Start({.renderer = RendererType::D3D9,
+           .width = 301,
+           .height = 121,
+           .monitors = {{{0, 0, 160, 120}, {0, 0, 160, 120}}, {{160, 0, 301, 121}, {160, 0, 301, 121}}}});
+    ASSERT_EQ(Draw(Noise(301, 121, 1)), RenderResult::Done);
+    ASSERT_EQ(Draw(Noise(10, 10, 2), 20, 20), RenderResult::Done);
+    const std::vector<standins::SwapChainInfo> chains = platform.SwapChains();
+    ASSERT_EQ(chains.size(), 2u);
+    EXPECT_EQ(std::tuple(chains[0].width, chains[0].height, chains[0].presents), std::tuple(160, 120, 2));
+    EXPECT_EQ(std::tuple(chains[1].width, chains[1].height, chains[1].presents), std::tuple(140, 120, 1));
+}
+
+TEST_F(D3D9PresentDevice, ARemovedDeviceIsReportedInEveryMode) {
+    const std::function<void()> modes[] = {[] {}, [&] { session->Scale({100, 100}); },
+                                           [&] { session->Scroll({100, 100}, {}); }};
+    for (const auto& enter : modes) {
+        session.reset();
+        Start({.renderer = RendererType::D3D9});
+        enter();
+        ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+        platform.FailCall("StretchRect", D3DERR_DEVICEREMOVED);
+        EXPECT_EQ(session->Repaint(picture.Bounds()), RenderResult::DeviceRemoved);
+        platform.ClearFaults();
+    }
+}
+
+TEST_F(D3D9PresentDevice, AnOverlayThatFailsStopsNeitherThisFrameNorTheNext) {
+    Start({.renderer = RendererType::D3D9});
+    session->Context().SetDimSettings(1, 50);
+    platform.FailCall("DrawPrimitiveUP", E_FAIL, standins::kOnce);
+    ASSERT_EQ(Draw(Noise(320, 240, 1)), RenderResult::Done);
+    EXPECT_TRUE(log.Has("DrawDim failed."));
+    ASSERT_EQ(Draw(Noise(5, 5, 2)), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(Dimmed(picture, 50), {}, kDimTolerance));
+}
+
+}  // namespace
+}  // namespace test

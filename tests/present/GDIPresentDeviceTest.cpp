@@ -1,0 +1,79 @@
+#include "present/devices/GdiDeviceContext.h"
+#include "sample/Screen.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/scenarios/Scenarios.h"
+
+namespace test {
+namespace {
+
+using tev::gfx::GdiDeviceContext;
+
+TEST(GdiDeviceContext, FreesItsBitmapWhenReplacedAndWhenDestroyed) {
+    const auto pixelsOf = [](const GdiDeviceContext& dc) {
+        BITMAP bitmap = {};
+        EXPECT_TRUE(GetObjectW(GetCurrentObject(dc.Get(), OBJ_BITMAP), sizeof bitmap, &bitmap));
+        return bitmap.bmBits;
+    };
+    const auto isFree = [](const void* memory) {
+        MEMORY_BASIC_INFORMATION block = {};
+        return VirtualQuery(memory, &block, sizeof block) && block.State == MEM_FREE;
+    };
+    std::optional<GdiDeviceContext> dc(std::in_place, nullptr, 640, 480);
+    const void* const first = pixelsOf(*dc);
+    ASSERT_FALSE(isFree(first));
+    *dc = GdiDeviceContext(nullptr, 320, 240);
+    EXPECT_TRUE(isFree(first));
+    const void* const second = pixelsOf(*dc);
+    dc.reset();
+    EXPECT_TRUE(isFree(second));
+}
+
+TEST(GdiDeviceContext, IsEmptyWhenItsBitmapCannotBeMade) {
+    const LogCapture log;
+    EXPECT_FALSE(GdiDeviceContext(nullptr, 0, 480));
+    EXPECT_TRUE(log.Has("returns false, CreateDIBSection"));
+}
+
+TEST(GDIPresentDevice, DimsByTheExactAlpha) {
+    Session session;
+    for (const auto& [percentage, grey] : {std::pair{30, 255 - 178}, {0, 0}, {150, 255}, {99, 255 - 2}}) {
+        session.Context().SetDimSettings(1, percentage);
+        ASSERT_TRUE(DrawFill(session.Primary(), {0, 0, 320, 240}, 0xFFFFFF));
+        ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+        EXPECT_TRUE(ScreenShows(Image(320, 240, PixelOf(grey, grey, grey)))) << percentage;
+    }
+}
+
+// Also where the two axes are scaled differently, and by factors that a float cannot hold.
+TEST(GDIPresentDevice, AScaledChangeLooksAsItDoesInAWholeRepaint) {
+    Session session;
+    for (const SIZE window : {SIZE{480, 300}, SIZE{240, 360}, SIZE{333, 217}}) {
+        SCOPED_TRACE(window.cx);
+        session.Scale(window);
+        const RECT area = {0, 0, window.cx, window.cy};
+        const auto frame = [&](const Image& image, int x, int y) {
+            ASSERT_TRUE(DrawImage(session.Primary(), image, x, y));
+            ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+        };
+        frame(Image(320, 240, 0x00FF00), 0, 0);
+        ASSERT_TRUE(ScreenShows(Image(window.cx, window.cy, 0x00FF00)));
+
+        frame(Image(51, 37, 0xFF00FF), 103, 59);
+        frame(Image(51, 37, 0x00FF00), 103, 59);
+        frame(Image(19, 23, 0xFFFFFF), 301, 217);
+        Image byParts;
+        ASSERT_TRUE(Eventually([&] {
+            byParts = sample::CaptureScreen(area);
+            return testing::AssertionResult(byParts.pixels.back() == 0xFFFFFF);
+        }));
+        frame(Image(320, 240, 0), 0, 0);
+        ASSERT_TRUE(ScreenShows(Image(window.cx, window.cy)));
+        Image whole(320, 240, 0x00FF00);
+        whole.Fill(RectAt(301, 217, 19, 23), 0xFFFFFF);
+        frame(whole, 0, 0);
+        EXPECT_TRUE(ScreenShows(byParts, {}, 1));
+    }
+}
+
+}  // namespace
+}  // namespace test
