@@ -11,6 +11,8 @@
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Session.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -167,6 +169,57 @@ TEST_F(FramedWindow, SurvivesTheFailureAndTheFaultOfEveryRuntimeCall) {
     }
     service_.faultingCall = "Close";
     EXPECT_TRUE(Captures({}, {201, 150, ColorspaceRgb32}, picture_));
+}
+
+// A base, so that the platform comes before all else.
+struct WithPlatform {
+    TestPlatform platform_;
+};
+
+// The loaded DLL captures what its Direct3D 11 renderer has presented.
+class SessionWindow : protected WithPlatform, public Capture {
+protected:
+    void Present(uint32_t width, uint32_t height) {
+        session_.emplace(SessionOptions{.renderer = RendererType::D3D11, .width = width, .height = height});
+        picture_ = Noise(width, height, 2);
+        ASSERT_TRUE(DrawImage(session_->Primary(), picture_, 0, 0));
+        ASSERT_EQ(session_->EndFrame(), RenderResult::Done);
+        ASSERT_TRUE(ScreenShows(picture_));
+    }
+
+    bool CallCapture(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) override {
+        return session_->Renderer().CaptureWindow(&origin, &size, destination);
+    }
+
+    std::optional<Session> session_;
+    Image picture_;
+};
+
+TEST_F(SessionWindow, GivesBothFormatsFromAnyOriginAndInBands) {
+    // At this width a band has 998 rows.
+    ASSERT_NO_FATAL_FAILURE(Present(2101, 1100));
+    for (const _Colorspace format : {ColorspaceRgb32, ColorspaceRgb24}) {
+        platform_.ResetCounters();
+        EXPECT_TRUE(Captures({0, 3}, {9999, 9999, format}, picture_.Crop({0, 3, 2101, 1100})));
+        EXPECT_EQ(platform_.CallCount("Map"), 2);
+        EXPECT_TRUE(Captures({1999, 701}, {33, 21, format}, picture_.Crop(RectAt(1999, 701, 33, 21))));
+    }
+}
+
+TEST_F(SessionWindow, GivesUpWithoutAFrameAndSurvivesFaults) {
+    ASSERT_NO_FATAL_FAILURE(Present(64, 48));
+    service_.emptyPolls = INT_MAX;
+    EXPECT_TRUE(Refuses("No frame arrived."));
+    EXPECT_EQ(service_.polls, 100);
+    service_.emptyPolls = 0;
+
+    // A real access violation, while the band is mapped: the destination has no room.
+    EXPECT_TRUE(Refuses("WGCCaptureWindow :: c++ exception thrown, msg=SEH exception occurred."));
+    platform_.FailCall("Map", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_TRUE(Refuses("WGCCaptureWindow :: winrt exception thrown, msg="));
+
+    EXPECT_TRUE(Captures({}, {64, 48, ColorspaceRgb32}, picture_));
+    EXPECT_EQ(session_->EndFrame(), RenderResult::Done);
 }
 
 }  // namespace
