@@ -54,7 +54,8 @@ bool ColorConvertYuvToRgb(_Colorspace sourceFormat, _Colorspace destinationForma
     return Guarded("ColorConvertYuvToRgb", false, [&] {
         const YuvConversion* conversion = FindYuvConversion(sourceFormat, destinationFormat);
         if (!destination || !conversion) {
-            TRACE_ERROR("no destination or no such conversion", destination, sourceFormat, destinationFormat);
+            TRACE_ERROR("no destination or no such conversion", destination != nullptr, sourceFormat,
+                        destinationFormat);
             return false;
         }
         return ConvertIntoBuffer(*conversion, steps, planes, rects, count, *destination);
