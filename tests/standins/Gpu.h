@@ -32,13 +32,21 @@ class Gpu : public testing::Test {
 protected:
     Gpu() {
         const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_12_1;
-        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, &level, 1,
-                                  D3D11_SDK_VERSION, &device, nullptr, &context));
+        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, &level,
+                                  1, D3D11_SDK_VERSION, &device, nullptr, &context));
     }
 
     ComPtr<ID3D11Texture2D> Texture(UINT miscFlags = 0) const {
-        const D3D11_TEXTURE2D_DESC desc = {kSide,  kSide, 1, 1, kFormat, {1, 0}, D3D11_USAGE_DEFAULT,
-                                           D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE, 0, miscFlags};
+        const D3D11_TEXTURE2D_DESC desc = {kSide,
+                                           kSide,
+                                           1,
+                                           1,
+                                           kFormat,
+                                           {1, 0},
+                                           D3D11_USAGE_DEFAULT,
+                                           D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
+                                           0,
+                                           miscFlags};
         ComPtr<ID3D11Texture2D> texture;
         Require(device->CreateTexture2D(&desc, nullptr, &texture));
         return texture;

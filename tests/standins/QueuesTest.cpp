@@ -69,8 +69,9 @@ protected:
 
     Buffer MakeBuffer(D3D12_HEAP_TYPE type, D3D12_RESOURCE_STATES state, uint32_t pixel) const {
         const D3D12_HEAP_PROPERTIES heap = {type};
-        const D3D12_RESOURCE_DESC desc = {D3D12_RESOURCE_DIMENSION_BUFFER, 0, kSide * kSide * 4, 1, 1, 1, DXGI_FORMAT_UNKNOWN,
-                                          {1, 0}, D3D12_TEXTURE_LAYOUT_ROW_MAJOR};
+        const D3D12_RESOURCE_DESC desc = {
+            D3D12_RESOURCE_DIMENSION_BUFFER, 0, kSide * kSide * 4, 1, 1, 1, DXGI_FORMAT_UNKNOWN, {1, 0},
+            D3D12_TEXTURE_LAYOUT_ROW_MAJOR};
         Buffer buffer;
         Require(device12->CreateCommittedResource(&heap, {}, &desc, state, nullptr, IID_PPV_ARGS(&buffer.resource)));
         Require(buffer.resource->Map(0, nullptr, reinterpret_cast<void**>(&buffer.pixels)));

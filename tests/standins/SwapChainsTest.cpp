@@ -13,7 +13,9 @@ class SwapChains : public Gpu {
 protected:
     SwapChains() { Require(CreateDXGIFactory1(IID_PPV_ARGS(&factory))); }
 
-    HRESULT Create() { return factory->CreateSwapChainForHwnd(device.Get(), child, &desc, nullptr, nullptr, &swapChain); }
+    HRESULT Create() {
+        return factory->CreateSwapChainForHwnd(device.Get(), child, &desc, nullptr, nullptr, &swapChain);
+    }
 
     ComPtr<ID3D11Texture2D> Buffer(UINT index = 0) const {
         ComPtr<ID3D11Texture2D> buffer;
@@ -32,10 +34,19 @@ protected:
         return image;
     }
 
-    UniqueWindow parent{CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr)};
-    HWND child = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, kSide, kSide, parent.get(), nullptr, nullptr, nullptr);
-    DXGI_SWAP_CHAIN_DESC1 desc = {kSide, kSide, kFormat, FALSE, {1, 0}, DXGI_USAGE_RENDER_TARGET_OUTPUT, 2,
-                                  DXGI_SCALING_STRETCH, DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
+    UniqueWindow parent{
+        CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr)};
+    HWND child = CreateWindowW(L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, kSide, kSide, parent.get(), nullptr,
+                               nullptr, nullptr);
+    DXGI_SWAP_CHAIN_DESC1 desc = {kSide,
+                                  kSide,
+                                  kFormat,
+                                  FALSE,
+                                  {1, 0},
+                                  DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                  2,
+                                  DXGI_SCALING_STRETCH,
+                                  DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
     ComPtr<IDXGIFactory2> factory;
     ComPtr<IDXGISwapChain1> swapChain;
 };
@@ -183,8 +194,10 @@ TEST_F(Sharing, GdiAndDirect2DDrawOverWhatDirect3D9Drew) {
 }
 
 TEST_F(Sharing, ADirect3D9SwapChainShowsInAChildWindow) {
-    D3DPRESENT_PARAMETERS parameters = {
-        .BackBufferFormat = D3DFMT_A8R8G8B8, .SwapEffect = D3DSWAPEFFECT_DISCARD, .hDeviceWindow = child, .Windowed = TRUE};
+    D3DPRESENT_PARAMETERS parameters = {.BackBufferFormat = D3DFMT_A8R8G8B8,
+                                        .SwapEffect = D3DSWAPEFFECT_DISCARD,
+                                        .hDeviceWindow = child,
+                                        .Windowed = TRUE};
     ComPtr<IDirect3DSwapChain9> swapChain9;
     ComPtr<IDirect3DSurface9> backBuffer;
     Require(d3d9.device->CreateAdditionalSwapChain(&parameters, &swapChain9));

@@ -17,7 +17,8 @@ protected:
 
     // The complete copy.
     HRESULT CopyInto(D3D12CopyEngine& target, ID3D11Texture2D* source, D3D12CopyEngine* sourceEngine, POINT at) {
-        return target.CopyTextureRects("Test", device11.Get(), texture.Get(), source, sourceEngine, kWhole, at, Default);
+        return target.CopyTextureRects("Test", device11.Get(), texture.Get(), source, sourceEngine, kWhole, at,
+                                       Default);
     }
 
     const Image before = Noise(kWidth, kHeight, 1);
@@ -110,7 +111,8 @@ TEST_F(CrossApi, BarriersAreRecordedOnlyForAChangeAndAllOrNone) {
 
     engine->GetQueueManager().RemoveResource(known);
     EXPECT_EQ(Draw(picture), E_FAIL);
-    EXPECT_TRUE(log.Has("CopyTextureRectsImpl (Test) :: Direct3D12Queue::TransitionState failed with error 0x80004005."));
+    EXPECT_TRUE(
+        log.Has("CopyTextureRectsImpl (Test) :: Direct3D12Queue::TransitionState failed with error 0x80004005."));
 }
 
 TEST_F(CrossApi, AFailedCallFailsOneCopyAndLeavesTheQueueWorking) {

@@ -35,8 +35,8 @@ protected:
     }
 
     explicit EngineFixture(const standins::PlatformOptions& options = {}) : platform(options) {
-        Check(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr, 0,
-                                D3D11_SDK_VERSION, &device11, nullptr, &context));
+        Check(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, D3D11_CREATE_DEVICE_BGRA_SUPPORT, nullptr,
+                                0, D3D11_SDK_VERSION, &device11, nullptr, &context));
         Check(D3D12CreateDevice(nullptr, D3D_FEATURE_LEVEL_11_0, IID_PPV_ARGS(&device12)));
     }
 

@@ -44,8 +44,8 @@ protected:
                                           {1, 0},
                                           D3D12_TEXTURE_LAYOUT_UNKNOWN,
                                           D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
-        Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON, nullptr,
-                                                IID_PPV_ARGS(texture.ReleaseAndGetAddressOf())));
+        Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON,
+                                                nullptr, IID_PPV_ARGS(texture.ReleaseAndGetAddressOf())));
         engine->GetQueueManager().SetResourceState(texture.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_COMMON));
         model = Image(kWidth, kHeight);
         Check(Draw(model, {.execute = ExecuteAndWait}));
@@ -106,10 +106,10 @@ TEST_F(Queues, CopiesAreCutToBothEnds) {
     const D3D12_PLACED_SUBRESOURCE_FOOTPRINT layout = {0, {kFormat, 30, 20, 1, kPitch}};
     const tev::gfx::CopyRegion regions[] = {
         {{2, 3, 12, 9}, kSamePosition},
-        {{0, 0, 10, 10}, {20, -1}},                // only both at -1 mean the same position
+        {{0, 0, 10, 10}, {20, -1}},  // only both at -1 mean the same position
         {{0, 0, 30, 20}, {kWidth - 4, kHeight - 3}},
-        {{25, 15, 1000, 1000}, {30, 20}},          // past the source
-        {{0, 0, 30, 20}, {kWidth, 0}},             // and three with nothing left
+        {{25, 15, 1000, 1000}, {30, 20}},  // past the source
+        {{0, 0, 30, 20}, {kWidth, 0}},     // and three with nothing left
         {{10, 10, 5, 5}, {0, 0}},
         {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}},
     };

@@ -16,8 +16,8 @@ protected:
             if (twoMonitors)
                 options.monitors = {{{160, 0, 320, 240}, {0, 0, 160, 240}}, {{0, 0, 160, 240}, {160, 0, 320, 240}}};
         });
-        decoder.reset(
-            session->Renderer().CreateDecoder(CodecDefault, ColorspaceYuv420, &kVideo, 1, nullptr, true, &session->Primary()));
+        decoder.reset(session->Renderer().CreateDecoder(CodecDefault, ColorspaceYuv420, &kVideo, 1, nullptr, true,
+                                                        &session->Primary()));
         ASSERT_TRUE(decoder);
         ASSERT_TRUE(env->log.Has("Bypassing LVB for {180, 40, 276, 104}"));
         Draw(picture.Bounds());
@@ -57,8 +57,8 @@ TEST_P(Bypass, VideoAndDrawingLandInTheRightWindowAndSurviveTheWayOut) {
     // A decoder that works in system memory ends it, in the middle of a frame.
     Draw({140, 200, 200, 230});
     kelvor::LoadedControl().onOpen = [](const KvOpenParams&) { return false; };
-    EXPECT_FALSE(session->Renderer().CreateDecoder(CodecAv1, ColorspaceYuv420, &kVideo, 1, nullptr, true,
-                                                   &session->Primary()));
+    EXPECT_FALSE(
+        session->Renderer().CreateDecoder(CodecAv1, ColorspaceYuv420, &kVideo, 1, nullptr, true, &session->Primary()));
     EXPECT_TRUE(env->log.Has("disabling LVB bypass"));
     EndFrame();
     EXPECT_TRUE(SameImage(ReadBack(session->Primary()), picture, kVideoTolerance));

@@ -33,7 +33,8 @@ struct ModeEnvironment {
     }
 
     ~ModeEnvironment() {
-        EXPECT_EQ(log.Count("(CopyEngineLvbDest) Using Kobu") > 0, mode.queues != CopyEngine::CopyEngineBehaviour::None);
+        EXPECT_EQ(log.Count("(CopyEngineLvbDest) Using Kobu") > 0,
+                  mode.queues != CopyEngine::CopyEngineBehaviour::None);
         EXPECT_EQ(log.Count("With LvbBypass") > 0, mode.bypass);
     }
 
@@ -43,14 +44,10 @@ struct ModeEnvironment {
     Mode mode;
 };
 
-inline std::vector<Configuration> Configurations(std::initializer_list<Mode> modes) {
-    std::vector<Configuration> configurations;
-    for (const Mode& mode : modes) {
-        configurations.push_back({.name = mode.name, .options = mode.Options(), .environment = [mode] {
-                                      return std::make_shared<ModeEnvironment>(mode);
-                                  }});
-    }
-    return configurations;
+inline Configuration In(const Mode& mode) {
+    return {.name = mode.name, .options = mode.Options(), .environment = [mode] {
+                return std::make_shared<ModeEnvironment>(mode);
+            }};
 }
 
 // For tests that look behind the screen.

@@ -2,7 +2,7 @@
 
 namespace test {
 
-INSTANTIATE_SCENARIOS(Overlays, Configurations({kPlain, kQueues, kCopyQueue, kDirect3D12}));
+INSTANTIATE_SCENARIOS(Overlays, In(kPlain), In(kQueues), In(kCopyQueue), In(kDirect3D12));
 
 namespace {
 

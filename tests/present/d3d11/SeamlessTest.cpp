@@ -2,7 +2,7 @@
 
 namespace test {
 
-INSTANTIATE_SCENARIOS(Seamless, Configurations({kPlain, kDirect3D12, kBypass}));
+INSTANTIATE_SCENARIOS(Seamless, In(kPlain), In(kDirect3D12), In(kBypass));
 
 namespace {
 

@@ -14,8 +14,8 @@ TEST_P(SwapChain, PresentsAndCopiesOnlyWhatChangedInEachWindow) {
     });
     const auto chains = [&] { return env->platform.SwapChains(); };
     ASSERT_EQ(chains().size(), 2u);
-    EXPECT_EQ(chains()[1].api, GetParam().renderer == RendererType::D3D11 ? standins::Api::Direct3D11
-                                                                          : standins::Api::Direct3D12);
+    EXPECT_EQ(chains()[1].api,
+              GetParam().renderer == RendererType::D3D11 ? standins::Api::Direct3D11 : standins::Api::Direct3D12);
     Fill({1, 1, 3, 3}, 0xFFFFFF);
     EndFrame();
     EXPECT_EQ(chains()[1].dirtyRects, Rects{RectAt(0, 0, 160, 240)});
@@ -86,8 +86,8 @@ TEST_P(SwapChain, AViewThatReachesPastThePictureShowsWhatThereIs) {
         session->Scroll({400, 300}, offset);
         Draw({0, 0, 320, 10});
         EndFrame();
-        const RECT visible = tev::gfx::Intersection(tev::gfx::RectFromPositionSize(offset.x, offset.y, 400, 300),
-                                                    picture.Bounds());
+        const RECT visible =
+            tev::gfx::Intersection(tev::gfx::RectFromPositionSize(offset.x, offset.y, 400, 300), picture.Bounds());
         if (!tev::gfx::IsEmpty(visible))
             EXPECT_TRUE(ScreenShows(picture.Crop(visible), {visible.left - offset.x, visible.top - offset.y}));
     }

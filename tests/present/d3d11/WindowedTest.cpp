@@ -2,6 +2,6 @@
 
 namespace test {
 
-INSTANTIATE_SCENARIOS(Windowed, Configurations({kPlain, kQueues, kDirect3D12, kBypass}));
+INSTANTIATE_SCENARIOS(Windowed, In(kPlain), In(kQueues), In(kDirect3D12), In(kBypass));
 
 }  // namespace test
