@@ -48,18 +48,6 @@ DWORD* FindExportEntry(HMODULE module, const char* name) {
     return nullptr;
 }
 
-void RedirectImports(HMODULE module, const void* from, void* to) {
-    const DWORD imports = HeaderOf(module).DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
-    if (!imports)
-        return;
-    for (const auto* library = AtOffset<IMAGE_IMPORT_DESCRIPTOR>(module, imports); library->Name; ++library) {
-        for (auto* entry = AtOffset<void*>(module, library->FirstThunk); *entry; ++entry) {
-            if (*entry == from)
-                Overwrite(entry, to);
-        }
-    }
-}
-
 void RedirectProgramImports(const void* from, void* to) {
     HMODULE modules[512];
     DWORD bytes = 0;

@@ -12,7 +12,7 @@ struct Choice {
     bool bypass = false;
     standins::PlatformOptions platform = {};
     std::vector<std::pair<const wchar_t*, uint32_t>> settings = {};
-    uint32_t profile = 3;
+    uint32_t profile = 4;
     const char* failsOnce = nullptr;
 
     friend std::ostream& operator<<(std::ostream& out, const Choice& choice) { return out << choice.name; }

@@ -14,7 +14,7 @@ struct Mode {
     CopyEngine::CopyEngineBehaviour queues = CopyEngine::CopyEngineBehaviour::None;
     bool bypass = false;
 
-    SessionOptions Options() const { return {.renderer = renderer, .profile = bypass ? 2u : 3u}; }
+    SessionOptions Options() const { return {.renderer = renderer, .profile = bypass ? 2u : 4u}; }
     friend std::ostream& operator<<(std::ostream& out, const Mode& mode) { return out << mode.name; }
 };
 
