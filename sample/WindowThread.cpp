@@ -1,5 +1,6 @@
 #include "sample/WindowThread.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace sample {
@@ -22,16 +23,19 @@ WindowThread::WindowThread(std::function<void(HWND)> onPaint) : onPaint_(std::mo
                                    .lpszClassName = kClassName};
     RegisterClassW(&windowClass);
 
-    thread_ = std::thread([this] {
+    // Not std::latch, which loses wake-ups in this standard library.
+    const std::unique_ptr<void, decltype(&CloseHandle)> started(CreateEventW(nullptr, TRUE, FALSE, nullptr),
+                                                                CloseHandle);
+    thread_ = std::thread([this, event = started.get()] {
         mailbox_ = Create(HWND_MESSAGE, 0, {});
-        started_.count_down();
+        SetEvent(event);
         if (!mailbox_)
             return;
         SetTimer(mailbox_, 1, kWakeUpMilliseconds, nullptr);
         for (MSG message; GetMessageW(&message, nullptr, 0, 0) > 0;)
             DispatchMessageW(&message);
     });
-    started_.wait();
+    WaitForSingleObject(started.get(), INFINITE);
     if (!mailbox_) {
         thread_.join();
         throw std::runtime_error("cannot make a window: is there a display?");

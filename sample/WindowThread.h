@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <functional>
-#include <latch>
 #include <thread>
 
 namespace sample {
@@ -32,7 +31,6 @@ private:
 
     std::function<void(HWND)> onPaint_;
     HWND mailbox_ = nullptr;
-    std::latch started_{1};
     std::thread thread_;
 };
 
