@@ -8,7 +8,7 @@
 namespace demo {
 
 struct Options {
-    RendererType renderer = RendererType::Gdi;
+    RendererType renderer = RendererType::D3D11;
     std::filesystem::path out = ".";
 };
 
