@@ -1,5 +1,5 @@
 // Random commands against the model, with the work spread over the Direct3D 12 queues.
-#include "tests/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 namespace {

@@ -1,5 +1,5 @@
 // A copy engine that fails, and a device that is removed.
-#include "tests/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 namespace {

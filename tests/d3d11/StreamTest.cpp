@@ -1,5 +1,5 @@
 // Random commands against the model, on Direct3D 11 alone.
-#include "tests/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 namespace {

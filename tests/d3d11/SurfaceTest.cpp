@@ -3,7 +3,7 @@
 
 #include "standins/kelvor/Control.h"
 #include "standins/kelvor/Frame.h"
-#include "tests/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 #include "tests/support/GuardedBuffer.h"
 
 namespace test {

@@ -1,5 +1,5 @@
 // Video decoded straight into the windows' swap chains, and every way out of that.
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 #include "tests/support/Video.h"
 
 namespace test {
@@ -74,7 +74,7 @@ TEST_P(Bypass, VideoGoesOnWhileDimmedAndReturnsToTheSwapChain) {
         session->Context().SetDimSettings(percentage < 100, percentage);
         for (int frame = 0; frame < 3; ++frame) {
             PlayFrame();
-            ASSERT_TRUE(ScreenShows(Dimmed(picture, percentage), {}, kDimTolerance));
+            ASSERT_TRUE(ScreenShows(Dimmed(picture, percentage, kDirect2DShade), {}, kDimTolerance));
         }
     }
     // The setting takes effect at the end of a frame.

@@ -1,5 +1,5 @@
 // Which device, which queues and which targets the Direct3D 11 present device settles on.
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 namespace {
@@ -78,15 +78,20 @@ class Device : public testing::TestWithParam<Choice> {};
 TEST_P(Device, SettlesOnWhatWorksAndShowsThePicture) {
     const Choice& choice = GetParam();
     using enum CopyEngine::CopyEngineBehaviour;
-    ModeEnvironment env({.queues = choice.queues ? Default : None, .bypass = choice.bypass}, choice.platform);
-    env.registry.SetUser(L"CopyEngineBehaviour", static_cast<uint32_t>(Default));
+    TestPlatform platform(choice.platform);
+    LogCapture log;
+    Registry registry;
+    registry.SupportAllQueues();
+    registry.SetUser(L"CopyEngineBehaviour", static_cast<uint32_t>(Default));
     for (const auto& [name, value] : choice.settings)
-        env.registry.SetUser(name, value);
+        registry.SetUser(name, value);
     if (choice.failsOnce)
-        env.platform.FailCall(choice.failsOnce, E_FAIL, standins::kOnce);
+        platform.FailCall(choice.failsOnce, E_FAIL, standins::kOnce);
 
     Session session({.renderer = kHybrid, .profile = choice.profile}, choice.renderer);
-    EXPECT_TRUE(env.log.Has(choice.line));
+    EXPECT_TRUE(log.Has(choice.line));
+    EXPECT_EQ(log.Count("(CopyEngineLvbDest) Using Kobu") > 0, choice.queues);
+    EXPECT_EQ(log.Count("With LvbBypass") > 0, choice.bypass);
     EXPECT_EQ(session.Context().GetCopyEngineBehaviour() != None, choice.queues);
     const Image picture = Noise(320, 240, std::hash<std::string>()(choice.name));
     EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));

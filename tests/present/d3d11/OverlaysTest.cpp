@@ -1,17 +1,13 @@
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 
-INSTANTIATE_SCENARIOS(Overlays, In(kPlain), In(kQueues), In(kCopyQueue), In(kDirect3D12));
+INSTANTIATE_SCENARIOS(Overlays, In(kPlain), In(kQueues), In({.name = "CopyQueue", .queues = kCopyQueue}),
+                      In(kDirect3D12));
 
 namespace {
 
-class Dimming : public InMode {
-protected:
-    testing::AssertionResult ShowsAt(int percentage) {
-        return ScreenShows(Dimmed(picture, percentage), {}, percentage < 100 ? kDimTolerance : 0);
-    }
-};
+class Dimming : public InMode {};
 
 TEST_P(Dimming, EndsEvenWhenAnOverlayIsWantedButNotEnabled) {
     Start([](SessionOptions& options) {
@@ -26,7 +22,7 @@ TEST_P(Dimming, EndsEvenWhenAnOverlayIsWantedButNotEnabled) {
         for (int frame = 0; frame < 2; ++frame) {
             Draw(RectAt(percentage, frame * 50, 40, 30));
             EndFrame();
-            ASSERT_TRUE(ShowsAt(percentage));
+            ASSERT_TRUE(ShowsDimmed(percentage));
         }
     }
 }
@@ -37,14 +33,14 @@ TEST_P(Dimming, ThePictureGoesOnWithoutMemoryForTheCopyAndIsDimmedOnceThereIs) {
     EndFrame();
     session->Context().SetDimSettings(1, 50);
     Fill({10, 10, 50, 50}, 0xFF8040);
-    env->platform.FailCall("ID3D11Device::CreateTexture2D", E_OUTOFMEMORY, standins::kOnce);
+    env->platform->FailCall("ID3D11Device::CreateTexture2D", E_OUTOFMEMORY, standins::kOnce);
     EndFrame();
     EXPECT_TRUE(env->log.Has("DrawOverlays failed."));
-    ASSERT_TRUE(ShowsAt(100));
+    ASSERT_TRUE(ShowsDimmed(100));
 
     Draw({100, 100, 120, 120});
     EndFrame();
-    EXPECT_TRUE(ShowsAt(50));
+    EXPECT_TRUE(ShowsDimmed(50));
 }
 
 INSTANTIATE_TEST_SUITE_P(, Dimming, testing::Values(kPlain, kDirect3D12), testing::PrintToStringParamName());

@@ -1,4 +1,4 @@
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 
@@ -55,7 +55,7 @@ TEST_P(OwnSurface, WithAlphaItIsComposedAndStretchedWhileTheSizesDiffer) {
     const HWND child = LastSwapChain().window;
     EXPECT_EQ(GetParent(child), window);
     EXPECT_TRUE(Shows(own));
-    EXPECT_EQ(env->platform.PresentedPixels(child).at(0), 0x80402010);
+    EXPECT_EQ(env->platform->PresentedPixels(child).at(0), 0x80402010);
 
     // The commit must come even in a frame that changes nothing in this window.
     session->host.seamless.Move(window, kPlace, RectAt(kPlace.left, kPlace.top, 150, 120));
@@ -98,7 +98,7 @@ TEST_P(OwnSurface, ItIsDimmedByTheShaderAlsoAcrossAResize) {
         Change();
         EXPECT_EQ(LastSwapChain().width, static_cast<uint32_t>(place.right - place.left));
     }
-    EXPECT_EQ(env->platform.CallCount("ResizeBuffers"), 2u);
+    EXPECT_EQ(env->platform->CallCount("ResizeBuffers"), 2u);
     EXPECT_TRUE(Shows(Dimmed(own, 40), kDimTolerance));
 
     session->Context().SetDimSettings(0, 0);
@@ -108,7 +108,7 @@ TEST_P(OwnSurface, ItIsDimmedByTheShaderAlsoAcrossAResize) {
 
 TEST_P(OwnSurface, BuffersThatCannotBeResizedAreReplaced) {
     Open(true);
-    env->platform.FailCall("ResizeBuffers", E_OUTOFMEMORY);
+    env->platform->FailCall("ResizeBuffers", E_OUTOFMEMORY);
     const RECT smaller = RectAt(kPlace.left, kPlace.top, 100, 60);
     session->host.seamless.Move(window, smaller, smaller);
     Change();

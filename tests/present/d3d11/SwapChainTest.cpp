@@ -1,5 +1,5 @@
 // What the window targets do to their swap chains, and what they do when that fails.
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 namespace {
@@ -12,21 +12,20 @@ TEST_P(SwapChain, PresentsAndCopiesOnlyWhatChangedInEachWindow) {
     Start([](SessionOptions& options) {
         options.monitors = {{{160, 0, 320, 240}, {0, 0, 160, 240}}, {{0, 0, 160, 240}, {160, 0, 320, 240}}};
     });
-    const auto chains = [&] { return env->platform.SwapChains(); };
+    const auto chains = [&] { return env->platform->SwapChains(); };
     ASSERT_EQ(chains().size(), 2u);
-    EXPECT_EQ(chains()[1].api,
-              GetParam().renderer == RendererType::D3D11 ? standins::Api::Direct3D11 : standins::Api::Direct3D12);
+    EXPECT_EQ(chains()[1].api, GetParam().d3d12Windows ? standins::Api::Direct3D12 : standins::Api::Direct3D11);
     Fill({1, 1, 3, 3}, 0xFFFFFF);
     EndFrame();
     EXPECT_EQ(chains()[1].dirtyRects, Rects{RectAt(0, 0, 160, 240)});
 
     // Each rectangle grows to even edges first.
-    env->platform.ResetCounters();
+    env->platform->ResetCounters();
     Fill({151, 11, 171, 21}, 0xFF0000);
     EndFrame();
     EXPECT_EQ(chains()[0].dirtyRects, (Rects{{150, 10, 160, 22}}));
     EXPECT_EQ(chains()[1].dirtyRects, (Rects{{0, 10, 12, 22}}));
-    EXPECT_EQ(env->platform.GetCounters().bytesCopiedToBackBuffers, 22u * 12 * 4);
+    EXPECT_EQ(env->platform->GetCounters().bytesCopiedToBackBuffers, 22u * 12 * 4);
 
     const uint64_t presents = chains()[0].presents;
     for (const int count : {100, 101}) {
@@ -50,7 +49,7 @@ TEST_P(SwapChain, TenBitColourIsShownAsHdr10) {
     session->Context().SetDimSettings(1, 50);
     Fill(picture.Bounds(), 0xFF00FF);
     EndFrame();
-    EXPECT_EQ(env->platform.PresentedPixels(LastSwapChain().window).at(0) & 0x3FFFFFFF, 0x3FF003FFu);
+    EXPECT_EQ(env->platform->PresentedPixels(LastSwapChain().window).at(0) & 0x3FFFFFFF, 0x3FF003FFu);
 }
 
 TEST_P(SwapChain, IsDisplayOnlyWhileCaptureProtectionIsOnAndWindowsHasIt) {
@@ -96,7 +95,7 @@ TEST_P(SwapChain, AViewThatReachesPastThePictureShowsWhatThereIs) {
 TEST_P(SwapChain, AFailedResizeIsReportedAndLeavesItWorking) {
     Start();
     session->Scroll({200, 100}, {});
-    env->platform.FailCall("ResizeBuffers", E_OUTOFMEMORY);
+    env->platform->FailCall("ResizeBuffers", E_OUTOFMEMORY);
     session->Scroll({150, 100}, {});
     EXPECT_TRUE(env->log.Has("WindowRenderTarget::Resize failed"));
     EXPECT_EQ(LastSwapChain().width, 200u);
@@ -104,7 +103,7 @@ TEST_P(SwapChain, AFailedResizeIsReportedAndLeavesItWorking) {
     EndFrame();
 
     // The same size once more is a new attempt.
-    env->platform.ClearFaults();
+    env->platform->ClearFaults();
     session->Scroll({150, 100}, {});
     EXPECT_TRUE(ScreenShows(picture.Crop({0, 0, 150, 100})));
 }
@@ -113,14 +112,14 @@ TEST_P(SwapChain, TheFrameAfterAFailedPresentMakesUpForIt) {
     Start();
     Draw(picture.Bounds());
     EndFrame();
-    env->platform.FailCall("Present1", E_FAIL, standins::kOnce);
+    env->platform->FailCall("Present1", E_FAIL, standins::kOnce);
     Draw({10, 10, 100, 100});
     EXPECT_EQ(session->EndFrame(), RenderResult::DeviceFailed);
     Fill({200, 200, 210, 210}, 0x123456);
     EndFrame();
     EXPECT_TRUE(ScreenShows(picture));
 
-    env->platform.FailCall("Present1", DXGI_ERROR_DEVICE_REMOVED, standins::kOnce);
+    env->platform->FailCall("Present1", DXGI_ERROR_DEVICE_REMOVED, standins::kOnce);
     Draw({10, 10, 100, 100});
     EXPECT_EQ(session->EndFrame(), RenderResult::DeviceRemoved);
     EXPECT_TRUE(env->log.Has("WindowRenderTarget::Present ::  d3d11 driver error - device removed."));
@@ -128,7 +127,7 @@ TEST_P(SwapChain, TheFrameAfterAFailedPresentMakesUpForIt) {
 
 TEST_P(SwapChain, AWindowThatRefusesItIsReplacedOnce) {
     Prepare();
-    env->platform.FailCall("CreateSwapChainForHwnd", E_ACCESSDENIED, standins::kOnce);
+    env->platform->FailCall("CreateSwapChainForHwnd", E_ACCESSDENIED, standins::kOnce);
     Start();
     EXPECT_EQ(env->log.Count("Recreate window and retry swapchain creation"), 1u);
     Draw(picture.Bounds());
@@ -160,7 +159,7 @@ TEST_P(SwapChain, FramesThatFollowAtOnceDoNotOvertakeEachOther) {
             }
             EndFrame();
         }
-        EXPECT_TRUE(ScreenShows(Dimmed(picture, percentage), {}, kDimTolerance));
+        EXPECT_TRUE(ShowsDimmed(percentage));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tests/present/d3d11/Modes.h"
+#include "tests/support/D3D11Modes.h"
 
 namespace test {
 

@@ -57,11 +57,15 @@ testing::AssertionResult Scenario::FollowsChanges(const RECT& within,
     return testing::AssertionSuccess();
 }
 
-Image Dimmed(Image image, int percentage) {
+Image Scenario::Dimmed(const Image& image, int percentage) {
+    return test::Dimmed(image, percentage, GetParam().dimShade);
+}
+
+Image Dimmed(Image image, int percentage, int shade) {
+    const auto mix = [&](int channel) { return (channel * percentage + shade * (100 - percentage) + 50) / 100; };
     for (Pixel& pixel : image.pixels) {
         const _QWColor color = ColorOf(pixel);
-        pixel = PixelOf((color.red * percentage + 50) / 100, (color.green * percentage + 50) / 100,
-                        (color.blue * percentage + 50) / 100);
+        pixel = PixelOf(mix(color.red), mix(color.green), mix(color.blue));
     }
     return image;
 }

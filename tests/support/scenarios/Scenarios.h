@@ -18,6 +18,8 @@ struct Configuration {
     StreamProfile profile = StreamProfile::Gdi();
     // Makes what must be there before the session starts and until it has ended: stand-ins, registry values.
     std::function<std::shared_ptr<void>()> environment;
+    int dimShade = 0;               // the grey level of its dim layer
+    bool pictureInWindows = false;  // LVB bypass: what no monitor shows is kept nowhere
 
     friend std::ostream& operator<<(std::ostream& out, const Configuration& configuration) {
         return out << configuration.name;
@@ -39,6 +41,9 @@ protected:
     // Makes small changes, one to a frame, and runs the check after each. Several are needed before a renderer has
     // stopped presenting everything, and has come round to each of its back buffers.
     testing::AssertionResult FollowsChanges(const RECT& within, const std::function<testing::AssertionResult()>& check);
+
+    // Under the configuration's dim layer.
+    static Image Dimmed(const Image& image, int percentage);
 
 private:
     std::shared_ptr<void> environment_;
@@ -66,8 +71,9 @@ struct Overlays : Scenario {
     static bool Link();
 };
 
-// The picture as it looks at a percentage of its brightness.
-Image Dimmed(Image image, int percentage);
+// The picture as it looks through a layer of a grey level that lets a percentage of it through.
+Image Dimmed(Image image, int percentage, int shade = 0);
+constexpr int kDirect2DShade = 11;  // the layers that the others draw are black
 constexpr int kDimTolerance = 2;
 
 }  // namespace test

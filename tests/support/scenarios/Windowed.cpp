@@ -103,6 +103,8 @@ TEST_P(Windowed, ScrollingShowsTheViewAndEndsWithoutATrace) {
 TEST_P(Windowed, TwoMonitorsShareOneWindowWhileScaling) {
     Start({.width = 400, .height = 160, .monitors = kCrossedMonitors});
     Draw(Tiles(400, 160));
+    if (GetParam().pictureInWindows)
+        picture.Fill({200, 120, 400, 160}, 0);
     session->Scale({300, 120});
     RepaintAll();
     ASSERT_TRUE(ShowsScaled(picture, {300, 120}));
