@@ -7,6 +7,7 @@
 #include "standins/platform/d3d11/Device11.h"
 #include "standins/platform/d3d12/Device12.h"
 #include "standins/platform/d3d9/Device9.h"
+#include "standins/platform/dwrite/Fonts.h"
 #include "standins/platform/dxgi/Composition.h"
 #include "standins/platform/dxgi/Factory.h"
 
@@ -93,6 +94,7 @@ std::vector<std::unique_ptr<ExportHook>> HookExports(const PlatformOptions& opti
     std::vector<std::unique_ptr<ExportHook>> hooks;
     for (const ExportInterception& entry : kGraphicsExports)
         hooks.push_back(entry.install(entry));
+    hooks.push_back(HookFonts());
 
     const auto add = [&hooks](auto... arguments) { hooks.push_back(std::make_unique<ExportHook>(arguments...)); };
     if (options.windowsBuild)
