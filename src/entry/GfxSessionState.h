@@ -5,6 +5,7 @@
 
 #include "core/config/GfxRenderContext.h"
 #include "core/host/VornMode.h"
+#include "core/util/Locks.h"
 #include "renderer/Renderer.h"
 #include "vistrel/Vistrel.h"
 
@@ -32,7 +33,7 @@ private:
     bool RebuildWindowsForMode(Renderer* renderer);
     void FlushWindows(Renderer& renderer) const;
 
-    std::recursive_mutex globalSessionLock_;
+    RecursiveMutex globalSessionLock_;
     const TevTableLoader* loader_ = nullptr;  // null while the tables are not loaded
     std::shared_ptr<IWindows> windows_;
     SessionLayout layout_;

@@ -7,6 +7,7 @@
 #include "core/host/VornMode.h"
 #include "core/util/Edge.h"
 #include "core/util/LiveObject.h"
+#include "core/util/Locks.h"
 #include "present/devices/PresentDevice.h"
 #include "vistrel/GfxRenderer.h"
 
@@ -14,7 +15,7 @@ namespace tev::gfx {
 
 // One per renderer, shared by its surfaces and bitmaps. Taken after the session lock and after a decoder's lock, and
 // before the Vorn lock.
-using RendererLock = std::recursive_mutex;
+using RendererLock = RecursiveMutex;
 
 struct PixelSize {
     uint32_t width = 0;

@@ -15,8 +15,7 @@ constexpr char kAv1SoftwareDecoder[] = "libdav1d";
 
 }  // namespace
 
-DXVADecoder::DXVADecoder(std::recursive_mutex& rendererLock, DecoderCandidate candidate, _Codec codec,
-                         DecoderOutput output)
+DXVADecoder::DXVADecoder(RecursiveMutex& rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output)
     : Decoder(output.format, codec),
       rendererLock_(rendererLock),
       hardware_(candidate.hardware),

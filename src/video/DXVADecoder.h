@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/util/Handles.h"
+#include "core/util/Locks.h"
 #include "video/Decoder.h"
 
 namespace tev::gfx {
@@ -34,7 +35,7 @@ struct DecoderOutput {
 // the former, find the decoder between frames.
 class DXVADecoder final : public Decoder {
 public:
-    DXVADecoder(std::recursive_mutex& rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output);
+    DXVADecoder(RecursiveMutex& rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output);
     ~DXVADecoder() override { Terminate(); }
 
     bool Initialize(_Colorspace source, const _QWRect* destination, float scale, IDecodeBuffer* buffer) override;
@@ -54,7 +55,7 @@ private:
     bool AcceptsSourceFormat() const;
     void LeaveBackBuffer();
 
-    std::recursive_mutex& rendererLock_;
+    RecursiveMutex& rendererLock_;
     bool hardware_;
     DecoderDeviceType deviceType_;
     DecoderOutput output_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "core/util/Locks.h"
 #include "vistrel/DecoderLibrary.h"
 #include "vistrel/GfxDecoder.h"
 
@@ -70,7 +71,7 @@ protected:
     bool DecodeFrame(KvDecodeParams params);
     void Reset();
 
-    std::recursive_mutex lock_;  // taken before the renderer lock
+    RecursiveMutex lock_;  // taken before the renderer lock
     IDecodeBuffer* buffer_ = nullptr;
     _QWRect destination_ = {};
     _Colorspace source_ = ColorspaceNone;

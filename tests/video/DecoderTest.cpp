@@ -192,7 +192,7 @@ protected:
     }
 
     static inline std::optional<Devices> devices_;
-    std::recursive_mutex rendererLock_;
+    RecursiveMutex rendererLock_;
     std::string calls_;
     DecoderOutput output_ = {.format = {ColorspaceRgb32, DXGI_FORMAT_B8G8R8A8_UNORM, D3DFMT_A8R8G8B8},
                              .d3d9Device = devices_->d3d9.device,
@@ -360,7 +360,7 @@ TEST_F(GpuDecoder, LeavesNoBackBufferInTheHostsBuffer) {
     EXPECT_EQ(textureBuffer.GetResource(), output_.d3d11Texture.Get());
 }
 
-bool IsHeld(std::recursive_mutex& lock) {
+bool IsHeld(RecursiveMutex& lock) {
     bool held = false;
     std::thread([&] { held = !std::unique_lock(lock, std::try_to_lock); }).join();
     return held;
@@ -371,7 +371,7 @@ TEST_F(GpuDecoder, HoldsTheRendererLockThroughAFrameAndWhileLeavingItsPresentDev
     struct Owner : LvbBypassOwner {
         void RemoveLVBBypassDecoder(Decoder* decoder) override { removed.emplace_back(decoder, IsHeld(*lock)); }
 
-        std::recursive_mutex* lock;
+        RecursiveMutex* lock;
         std::vector<std::pair<Decoder*, bool>> removed;
     } owner;
     owner.lock = &rendererLock_;

@@ -4,11 +4,13 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/util/Locks.h"
+
 namespace tev::gfx {
 namespace {
 
 // Guards every chain. Recursive, because a release travels down the chain.
-std::recursive_mutex g_chainLock;
+RecursiveMutex g_chainLock;
 
 // The host may have read its callback's argument just before that registration was undone.
 std::unordered_set<const void*> g_registered;

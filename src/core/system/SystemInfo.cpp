@@ -8,6 +8,7 @@
 #include "core/Rect.h"
 #include "core/config/RegistryKey.h"
 #include "core/log/Report.h"
+#include "core/util/Locks.h"
 
 namespace tev::gfx {
 namespace {
@@ -75,7 +76,7 @@ bool AskWhetherServer() {
 }  // namespace
 
 OSVERSIONINFOW GetOsVersionInfo() {
-    static std::mutex mutex;
+    static Mutex mutex;
     static OSVERSIONINFOW version;
     const std::lock_guard lock(mutex);
     if (version.dwMajorVersion == 0)

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "core/util/Locks.h"
+
 namespace tev::gfx {
 
 // Tells the DLL's own objects from whatever else the host passes for an interface. dynamic_cast cannot: an object made
@@ -35,7 +37,7 @@ protected:
 
 private:
     struct Registry {
-        std::mutex mutex;
+        Mutex mutex;
         std::unordered_set<const void*> objects;
     };
 

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+#include "core/util/Locks.h"
+
 namespace tev::gfx {
 namespace {
 
@@ -84,7 +86,7 @@ private:
 
 template <class Load, int16_t SessionStatistics::* Field>
 int16_t Sample(SessionStatistics* record) {
-    static std::mutex mutex;
+    static Mutex mutex;
     static Load load;
     static std::optional<int64_t> measuredAt;
     static int16_t percent = 0;

@@ -5,6 +5,7 @@
 
 #include "core/IWindows.h"
 #include "core/util/Handles.h"
+#include "core/util/Locks.h"
 
 namespace tev::gfx {
 
@@ -47,7 +48,7 @@ private:
     bool seamless_ = false;
     UniqueHandle recreated_;  // lives as long as the window, so that a late signal is harmless
 
-    mutable std::mutex rectLock_;
+    mutable Mutex rectLock_;
     RECT windowRect_ = {};
     RECT sessionRect_ = {};
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/IWindows.h"
+#include "core/util/Locks.h"
 #include "present/windows/Window.h"
 
 namespace tev::gfx {
@@ -44,13 +45,13 @@ private:
     bool started_ = false;
 
     // One event acknowledges every request, so there is one request at a time. Never taken by the window thread.
-    std::recursive_mutex requestLock_;
+    RecursiveMutex requestLock_;
     UniqueHandle acknowledged_;
     UniqueHandle thread_;
     DWORD threadId_ = 0;
 
     // Only the window thread changes these.
-    mutable std::mutex windowsLock_;
+    mutable Mutex windowsLock_;
     std::vector<std::shared_ptr<Window>> renderWindows_;
     std::map<HWND, std::shared_ptr<Window>> seamlessWindows_;
 };
