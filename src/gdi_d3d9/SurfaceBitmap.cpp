@@ -31,7 +31,7 @@ bool SurfaceBitmap::CopyChanges(const RECT& bounds, RECT area, void* destination
     if (fullCopyPending_ || fullCopy)
         surface_.DirtyRects().assign(1, bounds);
     fullCopyPending_ = false;
-    return Read(IntersectRects(visible, surface_.DirtyRects()), {area, static_cast<uint8_t*>(destination), pitch});
+    return Read(IntersectRects(visible, surface_.GetChangedRects()), {area, static_cast<uint8_t*>(destination), pitch});
 }
 
 }  // namespace tev::gfx

@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "renderer/Surface.h"
+#include "gdi_d3d9/gdi/GDISurface.h"
 
 namespace tev::gfx {
 
-// What the bitmaps of GDI and Direct3D 9 surfaces share: they go by the surface's dirty rectangles.
+// What the bitmaps of GDI and Direct3D 9 surfaces share: they go by what has changed on the surface.
 class SurfaceBitmap : public GfxBitmap {
 public:
     void* Destroy(unsigned flags) final { return DestroyObject(this, flags); }
@@ -29,14 +29,14 @@ protected:
         void Write(const RECT& rect, const uint8_t* from, ptrdiff_t fromPitch) const;
     };
 
-    explicit SurfaceBitmap(Surface& surface) : surface_(surface) {}
+    explicit SurfaceBitmap(GDISurface& surface) : surface_(surface) {}
 
     // The body of CopyBitmap for a picture with these bounds, under the renderer lock.
     bool CopyChanges(const RECT& bounds, RECT area, void* destination, uint32_t pitch, bool fullCopy);
     // The changed rectangles lie inside both the picture and the destination's area, and are not empty.
     virtual bool Read(std::vector<RECT> changed, const Destination& destination) = 0;
 
-    Surface& surface_;
+    GDISurface& surface_;
 
 private:
     bool fullCopyPending_ = true;

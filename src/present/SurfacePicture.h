@@ -8,6 +8,7 @@
 #include <d3d9.h>
 
 #include <memory>
+#include <vector>
 
 #include "present/targets/WindowRenderTarget.h"
 
@@ -19,6 +20,8 @@ class GdiPicture {
 public:
     // Null when the surface has no device context of its own.
     virtual HDC GetPictureDC() const = 0;
+    // The dirty rectangles, and the pixels of paths too: these reach beyond the bounds that a path reports.
+    virtual std::vector<RECT> GetChangedRects() const = 0;
 
 protected:
     ~GdiPicture() = default;

@@ -10,6 +10,10 @@ using namespace tev::gfx;
 
 enum class Kind { Gdi, D3D9, D3D9ByGdi };
 
+std::ostream& operator<<(std::ostream& out, Kind kind) {
+    return out << std::array{"Gdi", "D3D9", "D3D9ByGdi"}[static_cast<size_t>(kind)];
+}
+
 class SurfaceInput : public testing::TestWithParam<Kind> {
 protected:
     static SessionOptions Options() {
@@ -202,10 +206,8 @@ TEST_P(SurfaceInput, ABitmapFillsUnpaddedMemoryAndNothingBeyond) {
     }
 }
 
-constexpr const char* kKindNames[] = {"Gdi", "D3D9", "D3D9ByGdi"};
-
 INSTANTIATE_TEST_SUITE_P(, SurfaceInput, testing::Values(Kind::Gdi, Kind::D3D9, Kind::D3D9ByGdi),
-                         [](const auto& kind) { return kKindNames[kind.index]; });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace test

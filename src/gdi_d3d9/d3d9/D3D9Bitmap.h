@@ -8,7 +8,7 @@ namespace tev::gfx {
 // Reads the GPU texture of a Direct3D 9 surface back.
 class D3D9Bitmap final : public SurfaceBitmap {
 public:
-    D3D9Bitmap(Surface& surface, IDirect3DDevice9& device, IDirect3DSurface9& picture, const RECT& bounds)
+    D3D9Bitmap(GDISurface& surface, IDirect3DDevice9& device, IDirect3DSurface9& picture, const RECT& bounds)
         : SurfaceBitmap(surface), reader_(device, picture), bounds_(bounds) {}
 
     bool CopyBitmap(_QWRect area, void* unused, void* destination, uint32_t pitch, uint8_t fullCopy) override;

@@ -6,7 +6,7 @@
 
 namespace tev::gfx {
 
-GDIBitmap::GDIBitmap(Surface& surface, HGDC* dc, HostBitmap* bitmap)
+GDIBitmap::GDIBitmap(GDISurface& surface, HGDC* dc, HostBitmap* bitmap)
     : SurfaceBitmap(surface), dc_(dc), bitmap_(bitmap) {
     reference_.Register(bitmap);
 }

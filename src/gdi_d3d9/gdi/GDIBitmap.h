@@ -8,7 +8,7 @@ namespace tev::gfx {
 // Reads a host bitmap, which the host may take away at any time.
 class GDIBitmap final : public SurfaceBitmap {
 public:
-    GDIBitmap(Surface& surface, HGDC* dc, HostBitmap* bitmap);
+    GDIBitmap(GDISurface& surface, HGDC* dc, HostBitmap* bitmap);
 
     bool CopyBitmap(_QWRect area, void* unused, void* destination, uint32_t pitch, uint8_t fullCopy) override;
 

@@ -263,13 +263,34 @@ bool GDISurface::CmdDrawPath(_QWPath* path) {
         if (!bounds)
             return false;
         painter_.SetPen(*path);
-        // The bounds themselves would not do as the dirty rectangle: those of a horizontal line are empty.
         const RECT touched = OnSurface(PixelsWithin(*bounds));
         const bool drawn = Paint(touched, [&](HGDC& dc) {
             painter_.DrawPath(dc, *path);
             return true;
         });
-        return RecordDrawing(drawn, touched, nullptr);
+        if (drawn && !IsEmpty(touched))
+            RecordPathPixels(touched);
+        return RecordDrawing(drawn, *bounds, nullptr);
+    });
+}
+
+// The host is told a path's bounds, which leave out its last row and column, and so the whole of a horizontal line.
+void GDISurface::RecordPathPixels(const RECT& pixels) {
+    pathPixels_.push_back(pixels);
+    if (PresentDevice* const device = renderer_.GetPresentDevice(); device && IsPrimary())
+        device->AddDirtyRect(pixels, false);
+}
+
+std::vector<RECT> GDISurface::GetChangedRects() const {
+    std::vector<RECT> changed = dirtyRects_;
+    changed.insert(changed.end(), pathPixels_.begin(), pathPixels_.end());
+    return changed;
+}
+
+void GDISurface::ClearDirtyRects() {
+    renderer_.Locked("tev::gfx::GDISurface::ClearDirtyRects", [&] {
+        dirtyRects_.clear();
+        pathPixels_.clear();
     });
 }
 

@@ -51,8 +51,10 @@ public:
     bool FlushText() final;
     void ResetTextTracking() final;
     GfxBitmap* CreateGfxBitmap() override;
+    void ClearDirtyRects() final;
 
     HDC GetPictureDC() const final { return dc_ ? dc_->hdc : nullptr; }
+    std::vector<RECT> GetChangedRects() const final;
 
 protected:
     using PaintWork = std::function<bool(HGDC&)>;
@@ -99,6 +101,7 @@ private:
     bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect);
     bool ChangeClipRegion(std::span<const RECT> rects);
     bool BitBltWithoutSource(const RECT& rect, uint8_t rop3, const _QWDrawHint* hint);
+    void RecordPathPixels(const RECT& pixels);
     GDISurface* Sibling(GfxSurface* surface) const;
     RECT OnSurface(const RECT& rect) const { return Intersection(rect, Bounds()); }
     void ReportUnavailableSource(HostRegion* unavailable, _QWInvalidSource* report);
@@ -107,6 +110,7 @@ private:
     HGDC* dc_ = nullptr;
     HostPtr<HGDC> ownDc_;
     HostPtr<HostBitmap> ownBitmap_;
+    std::vector<RECT> pathPixels_;  // around each path since the dirty rectangles were cleared
     bool paletteChanged_ = false;
     bool reportedUnavailable_ = false;
 };

@@ -6,6 +6,7 @@
 #include "core/host/Host.h"
 #include "core/host/VornMode.h"
 #include "core/log/Log.h"
+#include "present/SurfacePicture.h"
 
 namespace tev::gfx {
 namespace {
@@ -16,6 +17,11 @@ constexpr char kSeamlessName[] = "tev::gfx::PresentDevice::RenderSeamlessWindows
 
 bool Shows(const SeamlessTargetDesc& target, const VornWindowInfo& info) {
     return info.local && target.hostId == info.hostId && target.window == info.local->hwnd;
+}
+
+std::vector<RECT> ChangedRects(const GfxSurface& surface) {
+    const auto* const picture = dynamic_cast<const GdiPicture*>(&surface);
+    return picture ? picture->GetChangedRects() : surface.GetDirtyRects();
 }
 
 // Takes note of the window's new place.
@@ -443,7 +449,7 @@ RenderResult PresentDevice::DrawSeamlessRenderTarget(SeamlessRenderTarget& targe
         return RenderResult::Done;
     const GfxSurface* surface = FindSurface(*desc.info);
     if (!std::exchange(desc.moved, false) && seamlessPartialPresent_)
-        return target.Present(surface ? surface->GetDirtyRects() : dirtyRects_);
+        return surface ? target.Present(ChangedRects(*surface)) : target.Present(dirtyRects_);
     const RECT whole = surface ? RectFromSize(surface->GetWidth(), surface->GetHeight()) : window;
     return target.Present({&whole, 1});
 }
