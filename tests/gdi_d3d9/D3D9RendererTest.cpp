@@ -206,7 +206,8 @@ TEST_P(D3D9TextTracking, BadTilesLeaveNoTrace) {
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(UseRendering, D3D9TextTracking, testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(, D3D9TextTracking, testing::Values(0, 1),
+                         [](const auto& setting) { return setting.param ? "Compose" : "Tiles"; });
 
 TEST(D3D9Video, TheBestDecoderThatStartsPutsItsFrameOnTheScreen) {
     using enum RendererType;

@@ -172,9 +172,9 @@ SetClip CommandStream::MakeClip(SIZE surface) {
 // Mostly by a few pixels, so that source and destination overlap.
 Scroll CommandStream::MakeScroll(SIZE surface) {
     for (;;) {
-        const RECT from = Rect(surface, profile_.overhang, surface);
+        const RECT from = Rect(surface, true, surface);
         const SIZE size = SizeOf(from);
-        POINT to = Place(size, surface, profile_.overhang);
+        POINT to = Place(size, surface);
         if (!OneIn(4)) {
             to.x = OneIn(2) ? from.left : std::clamp(to.x, from.left - 9, from.left + 9);
             to.y = OneIn(3) ? from.top : std::clamp(to.y, from.top - 9, from.top + 9);
@@ -188,11 +188,11 @@ BlitBitmap CommandStream::MakeBlitBitmap(SIZE surface) {
     for (;;) {
         const SIZE size = SizeOf(Rect(surface, false));
         const bool whole = OneIn(2);
-        const RECT from = whole ? RECT{0, 0, size.cx, size.cy} : Rect(size, profile_.overhang);
-        const POINT to = Place(SizeOf(from), surface, profile_.overhang);
+        const RECT from = whole ? RECT{0, 0, size.cx, size.cy} : Rect(size, true);
+        const POINT to = Place(SizeOf(from), surface);
         if (CopiesSomething(from, size, to, surface)) {
-            return {MakeBits(OneOf(profile_.formats), size, profile_.anyPitch),
-                    whole ? std::nullopt : std::optional(from), to, SourceRop(profile_.blitRops)};
+            return {MakeBits(OneOf(profile_.formats), size, true), whole ? std::nullopt : std::optional(from), to,
+                    SourceRop(profile_.blitRops)};
         }
     }
 }
@@ -200,8 +200,8 @@ BlitBitmap CommandStream::MakeBlitBitmap(SIZE surface) {
 BlitSurface CommandStream::MakeBlitSurface(uint32_t surface, bool fromItself) {
     const uint32_t source = fromItself ? surface : (surface + Between(1, sizes_.size() - 1)) % sizes_.size();
     for (;;) {
-        const RECT from = Rect(sizes_[source], profile_.overhang, sizes_[surface]);
-        const POINT to = Place(SizeOf(from), sizes_[surface], profile_.overhang);
+        const RECT from = Rect(sizes_[source], true, sizes_[surface]);
+        const POINT to = Place(SizeOf(from), sizes_[surface]);
         if (CopiesSomething(from, sizes_[source], to, sizes_[surface]))
             return {source, from, to, SourceRop(profile_.blitRops)};
     }
@@ -211,9 +211,9 @@ RenderPicture CommandStream::MakePicture(SIZE surface) {
     for (;;) {
         const SIZE size = SizeOf(Rect(surface, false));
         const RECT from = Rect(size, true);
-        const POINT to = Place(SizeOf(from), surface, true);
+        const POINT to = Place(SizeOf(from), surface);
         if (CopiesSomething(from, size, to, surface))
-            return {MakeBits(OneIn(2) ? ColorspaceRgb24 : ColorspaceRgb32, size, profile_.anyPitch), from, to};
+            return {MakeBits(OneIn(2) ? ColorspaceRgb24 : ColorspaceRgb32, size, true), from, to};
     }
 }
 

@@ -28,7 +28,7 @@ private:
     _QWColor Color();
     uint8_t SourceRop(bool any);
     // Always meets the surface; with `overhang` it now and then reaches outside.
-    POINT Place(SIZE what, SIZE within, bool overhang);
+    POINT Place(SIZE what, SIZE within, bool overhang = true);
     RECT Rect(SIZE within, bool overhang, SIZE most = {120, 90});
     command::Bits MakeBits(_Colorspace format, SIZE size, bool anyPitch);
     command::Pen MakePen();

@@ -59,16 +59,23 @@ private:
 
     AssertionResult Draw(const std::vector<command::Command>& commands) {
         for (const command::Command& command : commands) {
-            const Image before = model.Picture(command.surface);
             model.Apply(command);
-            // A fill that its clip region leaves nothing of may be refused.
-            const bool idleFill =
-                std::holds_alternative<command::Fill>(command.action) && before == model.Picture(command.surface);
-            if (!Perform(command, surfaces, &session_.Renderer()) && !idleFill)
+            if (!Perform(command, surfaces, &session_.Renderer()))
                 return AssertionFailure() << "refused: " << Describe(command);
         }
+        const RenderResult expected = ExpectedFlushResult();
         const RenderResult flushed = session_.Renderer().Flush(false, nullptr, surfaces.front());
-        return flushed == RenderResult::Done ? AssertionSuccess() : AssertionFailure() << "Flush gave " << flushed;
+        return flushed == expected ? AssertionSuccess() : AssertionFailure() << "Flush gave " << flushed;
+    }
+
+    // Drawing off screen makes a present due, and a device that uploads the host's picture then finds nothing to
+    // upload.
+    RenderResult ExpectedFlushResult() const {
+        const auto isDirty = [](const GfxSurface* surface) { return !surface->GetDirtyRects().empty(); };
+        const bool onlyOffScreen = !isDirty(surfaces.front()) && std::ranges::any_of(surfaces, isDirty);
+        return onlyOffScreen && session_.Renderer().GetRendererType() == RendererType::GdiHybrid
+                   ? RenderResult::StepFailed
+                   : RenderResult::Done;
     }
 
     Session& session_;
@@ -84,14 +91,16 @@ public:
 // A copy of a surface that is kept up to date through one GfxBitmap.
 class Mirror {
 public:
-    explicit Mirror(GfxSurface& surface)
-        : surface_(surface), bitmap_(surface.CreateGfxBitmap()), copy_(surface.GetWidth(), surface.GetHeight()) {}
+    Mirror(GfxSurface& surface, int padding)
+        : surface_(surface),
+          bitmap_(surface.CreateGfxBitmap()),
+          copy_(surface.GetWidth() + padding, surface.GetHeight()) {}
     ~Mirror() { surface_.DeleteGfxBitmap(bitmap_.get()); }
 
     AssertionResult Matches(const Image& expected, int tolerance) {
         if (!bitmap_ || !bitmap_->CopyBitmap({}, nullptr, copy_.pixels.data(), copy_.Pitch(), false))
             return AssertionFailure() << "CopyBitmap failed";
-        AssertionResult result = SameImage(copy_, expected, tolerance);
+        AssertionResult result = SameImage(copy_.Crop(expected.Bounds()), expected, tolerance);
         if (!result && SameImage(ReadBack(surface_), expected, tolerance))
             result << "; a full copy is right, so the dirty rectangles are wrong";
         return result;
@@ -108,8 +117,9 @@ private:
 AssertionResult StreamReadsBack(Session& session, const StreamProfile& profile, uint32_t seed, int frames) {
     Player player(session, profile, seed);
     std::vector<std::unique_ptr<Mirror>> mirrors;
+    // Into unpadded rows Direct3D 9 copies everything, dirty or not.
     for (GfxSurface* surface : player.surfaces)
-        mirrors.push_back(std::make_unique<Mirror>(*surface));
+        mirrors.push_back(std::make_unique<Mirror>(*surface, surface == player.surfaces.back() ? 0 : 3));
     return player.Play(frames, [&]() -> AssertionResult {
         for (uint32_t id = 0; id < mirrors.size(); ++id) {
             if (AssertionResult result = mirrors[id]->Matches(player.model.Picture(id), profile.tolerance); !result)

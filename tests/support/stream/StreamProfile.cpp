@@ -7,9 +7,7 @@ using enum StreamProfile::Kind;
 StreamProfile StreamProfile::D3D11() {
     return {
         .kinds = {Palette, Clip, Fill, Fill, Scroll, Scroll, BlitBitmap, BlitBitmap, BlitSurface, Picture},
-        .formats = {Colorspace8bppPalette, Colorspace16bpp555, Colorspace16bpp565, ColorspaceRgb24, ColorspaceRgb32},
-        .overhang = true,
-        .anyPitch = true};
+        .formats = {Colorspace8bppPalette, Colorspace16bpp555, Colorspace16bpp565, ColorspaceRgb24, ColorspaceRgb32}};
 }
 
 StreamProfile StreamProfile::D3D11Whole(bool bypass) {
@@ -32,7 +30,6 @@ StreamProfile StreamProfile::Gdi() {
     profile.kinds.insert(profile.kinds.end(), {SolidBrush, BlitBrush, BlitBrush, Text});
     profile.formats.push_back(ColorspaceMonochrome);
     profile.blitRops = profile.complexClips = profile.indexedColors = profile.clipsCopies = true;
-    profile.anyPitch = false;
     return profile;
 }
 

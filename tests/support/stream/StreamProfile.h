@@ -36,8 +36,6 @@ struct StreamProfile {
     bool complexClips = false;   // else one rectangle at most
     bool indexedColors = false;  // colours may be palette indices
     bool clipsCopies = false;    // else the clip region does not hold for plain copies of colour pixels
-    bool overhang = false;       // blits and scrolls may reach outside their source and their surface
-    bool anyPitch = false;       // else rows are padded to four bytes exactly
     int tolerance = 0;
 
     static StreamProfile Gdi();
