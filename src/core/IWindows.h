@@ -36,8 +36,9 @@ public:
     virtual void RemoveSeamlessWindow(HWND application) = 0;
     virtual void ResizeSeamlessWindow(HWND application, uint16_t width, uint16_t height) = 0;
     virtual size_t GetWindowCount() const = 0;
-    // Null for an index that the set does not have.
-    virtual std::shared_ptr<IWindow> GetWindow(size_t index) const = 0;
+    // Both are null for an index that the set does not have.
+    virtual std::shared_ptr<IWindow> GetWindow(size_t index) = 0;
+    virtual std::shared_ptr<IWindow> GetWindowConst(size_t index) const = 0;
 };
 
 }  // namespace tev::gfx

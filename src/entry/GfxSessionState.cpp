@@ -136,7 +136,7 @@ bool GfxSessionState::UpdateWindowsForLayout(const SessionLayout& layout, const 
         if (!built)
             RequestWindowsReinit();
     });
-    layout_ = layout;
+    layout_ = CopySessionLayout(layout);
     const size_t monitors = layout_.monitors.size();
     built = InitializeIWindows(params.mainWindow, monitors == 1 || (monitors > 1 && mode_.UsesSingleWindow()),
                                params.isSessionRecording);
@@ -195,11 +195,17 @@ void GfxSessionState::OnVornModeChange(Renderer* renderer) {
     const bool rebuilt = needsOtherWindows && RebuildWindowsForMode(renderer);
     if (needsOtherWindows && !rebuilt)
         RequestWindowsReinit();
-    Renderer::SetVornMode(renderer, mode_);
+    SetVornModeLocked(renderer, mode_);
+    // After the mode, which decides how many windows a present accepts.
     if (rebuilt)
         FlushWindows(*renderer);
     LogInfo("%s :: VORN_MODE_CHANGE: new mode is %d. scaling = %d, scrolling = %d, seamless = %d", kModeName,
             mode_.Bits(), mode_.scaling, mode_.scrolling, mode_.seamless);
+}
+
+void GfxSessionState::SetVornModeLocked(Renderer* renderer, VornMode mode) {
+    const std::lock_guard lock(globalSessionLock_);
+    Renderer::SetVornMode(renderer, mode);
 }
 
 bool GfxSessionState::RebuildWindowsForMode(Renderer* renderer) {

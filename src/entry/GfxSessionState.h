@@ -30,6 +30,7 @@ private:
     void DropWindows();
     void ChangeMode(Renderer* renderer, VornMode mode);
     void OnVornModeChange(Renderer* renderer);
+    void SetVornModeLocked(Renderer* renderer, VornMode mode);
     bool RebuildWindowsForMode(Renderer* renderer);
     void FlushWindows(Renderer& renderer) const;
 

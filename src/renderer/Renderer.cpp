@@ -18,8 +18,29 @@ bool IsBound(const GfxSurface& surface) {
     return surface.GetSurfaceId() != kPrimarySurfaceId && surface.GetTargetHandle();
 }
 
-void Raise(PixelSize& size, uint32_t width, uint32_t height) {
-    size = {std::max(size.width, width), std::max(size.height, height)};
+PixelSize Larger(PixelSize a, PixelSize b) {
+    return {std::max(a.width, b.width), std::max(a.height, b.height)};
+}
+
+PixelSize LargestMonitorSize(const SessionLayout& layout) {
+    const auto extent = [](int32_t length) { return static_cast<uint32_t>(std::max(length, 0)); };
+    PixelSize largest;
+    for (const MonitorRects& monitor : layout.monitors)
+        largest = Larger(largest, {extent(Width(monitor.session)), extent(Height(monitor.session))});
+    return largest;
+}
+
+std::optional<PixelSize> AskHostForSize(int32_t (*entry)(uint32_t* width, uint32_t* height)) {
+    PixelSize size;
+    return entry(&size.width, &size.height) == 0 ? std::optional(size) : std::nullopt;
+}
+
+std::optional<PixelSize> RefreshWindowSize() {
+    return AskHostForSize(Vorn().VORNGetWindowSize);
+}
+
+std::optional<PixelSize> RefreshViewSize() {
+    return AskHostForSize(Vorn().VORNGetViewSize);
 }
 
 }  // namespace
@@ -28,7 +49,7 @@ void Raise(PixelSize& size, uint32_t width, uint32_t height) {
 struct Renderer::SizedMode {
     bool VornMode::* active;
     PixelSize Renderer::* size;
-    int32_t (*TevVornTable::*askHost)(uint32_t* width, uint32_t* height);
+    std::optional<PixelSize> (*askHost)();
     const char* updateName;
     FormatFor<const char*, uint32_t, uint32_t> hostSizeChanged;
     const char* setName;
@@ -38,7 +59,7 @@ struct Renderer::SizedMode {
 
 const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
                                                   &Renderer::viewSize_,
-                                                  &TevVornTable::VORNGetViewSize,
+                                                  RefreshViewSize,
                                                   "tev::gfx::Renderer::UpdateViewSize",
                                                   "%s :: In Scrolling mode viewWidth = %d, viewHeight = %d. \n",
                                                   "tev::gfx::Renderer::SetViewSize",
@@ -47,7 +68,7 @@ const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
 
 const Renderer::SizedMode Renderer::kScaling = {&VornMode::scaling,
                                                 &Renderer::mainWindowSize_,
-                                                &TevVornTable::VORNGetWindowSize,
+                                                RefreshWindowSize,
                                                 "tev::gfx::Renderer::UpdateWindowSize",
                                                 "%s :: In Scaling mode xWinWidth = %d, yWinHeight = %d. \n",
                                                 "tev::gfx::Renderer::SetMainWindowSize",
@@ -116,10 +137,10 @@ RenderResult Renderer::FlushRegion(const UpdateRegionHolder* update, GfxSurface*
     if (RendererVornMode().seamless && HasBoundSurface())
         return FlushBoundSurface(*box, surface);
 
-    const std::shared_ptr<IWindows> windows = context_->Windows();
+    const std::shared_ptr<const IWindows> windows = context_->Windows();
     if (!windows)
         return RenderResult::StepFailed;
-    for (size_t index = 0; const std::shared_ptr<IWindow> window = windows->GetWindow(index); ++index)
+    for (size_t index = 0; const std::shared_ptr<IWindow> window = windows->GetWindowConst(index); ++index)
         AddFlushRectOnPresentDevice(Intersection(*box, window->GetSessionRect()), true);
     return RenderResult::Done;
 }
@@ -153,9 +174,14 @@ void Renderer::AddDirtyRects(GfxSurface* /*surface*/, const _QWDrawHint* hint, c
     Locked("tev::gfx::Renderer::AddDirtyRects", [&] {
         for (const RECT& rect : std::span(rects, count))
             AddFlushRectOnPresentDevice(offset ? Moved(rect, offset->x, offset->y) : rect, IsVideoHint(hint));
-        if (hint && context_ && context_->IsVisualizationEnabled())
-            context_->GetPantoscanProc()(this, hint, offset, rects, count, GfxAddVisualization);
+        if (hint)
+            RunVisualization(*hint, offset, rects, count);
     });
+}
+
+void Renderer::RunVisualization(const _QWDrawHint& hint, const _QWPoint* offset, const _QWRect* rects, uint8_t count) {
+    if (context_ && context_->IsVisualizationEnabled())
+        context_->GetPantoscanProc()(this, &hint, offset, rects, count, GfxAddVisualization);
 }
 
 bool Renderer::AddVisualizationRect(const VisualizationRect* outline) {
@@ -215,12 +241,9 @@ bool Renderer::HasBoundSurface() const {
 PixelSize Renderer::CollectSurfaces(bool primaryAtMonitorSize) const {
     PixelSize largest;
     for (const auto& [id, surface] : surfaces_) {
-        if (id != kPrimarySurfaceId || !primaryAtMonitorSize) {
-            Raise(largest, surface->GetWidth(), surface->GetHeight());
-            continue;
-        }
-        for (const MonitorRects& monitor : context_->Layout().monitors)
-            Raise(largest, std::max(Width(monitor.session), 0), std::max(Height(monitor.session), 0));
+        largest = Larger(largest, id == kPrimarySurfaceId && primaryAtMonitorSize
+                                      ? LargestMonitorSize(context_->Layout())
+                                      : PixelSize{surface->GetWidth(), surface->GetHeight()});
     }
     return largest;
 }
@@ -247,7 +270,10 @@ void Renderer::UpdateVornMode(VornMode mode) {
             presentDevice_->ReleaseWindowRenderTargets();
         else
             presentDevice_->ReleaseSeamlessRenderTargets();
-        UpdateSizeForMode();
+        // The size that the host gave last stands in for one that it cannot tell now.
+        if (const PixelSize last = mode.scrolling ? viewSize_ : mainWindowSize_;
+            !UpdateSizeForMode() && last != PixelSize{})
+            presentDevice_->Resize(last.width, last.height);
         presentDevice_->SetViewOffset(viewOffset_);
     });
 }
@@ -256,23 +282,29 @@ bool Renderer::UpdateSizeForMode() {
     const VornMode mode = RendererVornMode();
     if (mode.seamless || !mode.UsesSingleWindow())
         return true;
-    return UpdateSizeFromHost(mode.scrolling ? kScrolling : kScaling);
+    return mode.scrolling ? UpdateViewSize() : UpdateWindowSize();
 }
 
-bool Renderer::UpdateSizeFromHost(const SizedMode& mode) {
-    PixelSize size;
-    if (!presentDevice_ || (Vorn().*mode.askHost)(&size.width, &size.height) != 0)
-        return false;
-    if (size != this->*mode.size)
-        LogInfo(mode.hostSizeChanged, mode.updateName, size.width, size.height);
-    return UpdateSize(mode, size);
+bool Renderer::UpdateWindowSize(std::optional<PixelSize> size) {
+    return UpdateSize(kScaling, size);
 }
 
-bool Renderer::UpdateSize(const SizedMode& mode, PixelSize size) {
+bool Renderer::UpdateViewSize(std::optional<PixelSize> size) {
+    return UpdateSize(kScrolling, size);
+}
+
+bool Renderer::UpdateSize(const SizedMode& mode, std::optional<PixelSize> size) {
     if (!presentDevice_)
         return false;
-    this->*mode.size = size;
-    return presentDevice_->Resize(size.width, size.height);
+    if (!size) {
+        size = mode.askHost();
+        if (!size)
+            return false;
+        if (*size != this->*mode.size)
+            LogInfo(mode.hostSizeChanged, mode.updateName, size->width, size->height);
+    }
+    this->*mode.size = *size;
+    return presentDevice_->Resize(size->width, size->height);
 }
 
 void Renderer::SetSize(const SizedMode& mode, PixelSize size) {
@@ -328,6 +360,9 @@ void Renderer::ResetModuleState() {
 }
 
 void Renderer::SetVornMode(Renderer* renderer, VornMode mode) {
+    // Other modes resize the window, so the same view size must be applied again when scrolling returns.
+    if (!mode.scrolling)
+        g_appliedViewSize = {};
     // A renderer stores the mode under its lock, so that it cannot change in the middle of a present.
     if (renderer)
         renderer->UpdateVornMode(mode);

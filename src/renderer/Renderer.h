@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/config/GfxRenderContext.h"
 #include "core/host/VornMode.h"
@@ -90,7 +91,10 @@ protected:
     bool HasBoundSurface() const;
     // The largest width and height of the surfaces, the primary one counted at its largest monitor if asked.
     PixelSize CollectSurfaces(bool primaryAtMonitorSize) const;
-    // Sizes the present device for scrolling or scaling mode, as the host reports it; true in any other mode.
+    // Each sizes the present device for its mode, scaling or scrolling: as given, or else as the host reports.
+    bool UpdateWindowSize(std::optional<PixelSize> size = {});
+    bool UpdateViewSize(std::optional<PixelSize> size = {});
+    // The one of those two that the mode calls for, from the host; true in any other mode.
     bool UpdateSizeForMode();
     // Publishes the renderer's type and decoder counts in the registry.
     void SaveConfiguration() const;
@@ -110,10 +114,10 @@ private:
     RenderResult FlushRegion(const UpdateRegionHolder* update, GfxSurface* surface);
     RenderResult FlushBoundSurface(const RECT& box, GfxSurface* surface);
     void AddFlushRectOnPresentDevice(const RECT& rect, bool growToEven);
+    void RunVisualization(const _QWDrawHint& hint, const _QWPoint* offset, const _QWRect* rects, uint8_t count);
     void ResizeWindow(PixelSize size);
     void SetSize(const SizedMode& mode, PixelSize size);
-    bool UpdateSizeFromHost(const SizedMode& mode);
-    bool UpdateSize(const SizedMode& mode, PixelSize size);
+    bool UpdateSize(const SizedMode& mode, std::optional<PixelSize> size);
 
     _QWPoint viewOffset_ = {};
     PixelSize viewSize_;

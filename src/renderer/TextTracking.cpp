@@ -20,9 +20,14 @@ bool HoldsWholeBitmap(const _QWBitmapInfo& info, uint32_t size) {
 }  // namespace
 
 TextResult TextTracking::Initialize(uint32_t width, uint32_t height) {
-    tiles_.clear();
+    Clear();
     bounds_ = RectFromSize(width, height);
     return TextResult::Done;
+}
+
+void TextTracking::Clear() {
+    tiles_.clear();
+    bounds_ = {};
 }
 
 TextResult TextTracking::DrawText(const RECT& place, const _QWBitmapInfo& info, const void* bits, uint32_t size) {
@@ -54,16 +59,20 @@ TextResult TextTracking::DeleteText(const RECT& place) {
 TextResult TextTracking::Render() {
     if (pending_.empty())
         return TextResult::Done;
-    const bool drawn = std::ranges::all_of(
-        tiles_, [&](const auto& entry) { return !IntersectsPendingRects(entry.second.place) || Redraw(entry.second); });
-    DropPendingRects();
+    // Most text lies away from the video, and need not be held against each of its rectangles.
+    const RECT reach = GetBoundingRect(pending_);
+    const bool drawn = std::ranges::all_of(tiles_, [&](const auto& entry) {
+        const Tile& tile = entry.second;
+        return !Intersects(tile.place, reach) || !IntersectsPendingRects(tile.place) || Redraw(tile);
+    });
+    FreeBlocks();
     return drawn ? TextResult::Done : TextResult::DrawingFailed;
 }
 
-void TextTracking::AddPendingRect(const RECT& covered) {
-    if (pending_.size() == kMaxPendingRects)
+void TextTracking::AllocBlock(std::span<const RECT> covered) {
+    if (pending_.size() >= kMaxPendingRects)
         pending_.assign(1, GetBoundingRect(pending_));
-    pending_.push_back(covered);
+    pending_.insert(pending_.end(), covered.begin(), covered.end());
 }
 
 bool TextTracking::Redraw(const Tile& tile) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "core/Rect.h"
@@ -27,8 +28,9 @@ public:
     explicit TextTracking(Owner& owner) : owner_(owner) {}
     virtual ~TextTracking() = default;
 
-    // Forgets all text.
     virtual TextResult Initialize(uint32_t width, uint32_t height);
+    // Forgets all text, and refuses any until the next Initialize.
+    void Clear();
     // `place` is the part of the text that lies on the surface, and starts at the bitmap's top left.
     // Null bits stand for zeros.
     virtual TextResult DrawText(const RECT& place, const _QWBitmapInfo& info, const void* bits, uint32_t size);
@@ -37,7 +39,8 @@ public:
     // Draws again the text that a pending rectangle meets.
     virtual TextResult Render();
 
-    void AddPendingRect(const RECT& covered);
+    // Takes note of rectangles that were drawn over, for the next Render.
+    void AllocBlock(std::span<const RECT> covered);
 
 protected:
     struct Tile {
@@ -51,7 +54,7 @@ protected:
 
     bool IsOnSurface(const RECT& place) const { return !IsEmpty(place) && RectContainsRect(bounds_, place); }
     void AddTile(Tile tile);
-    void DropPendingRects() { pending_.clear(); }
+    void FreeBlocks() { pending_.clear(); }
 
 private:
     // The row and the column of the 16 by 16 pixels that hold a tile's top left.

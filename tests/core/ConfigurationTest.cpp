@@ -178,6 +178,8 @@ TEST_F(Configuration, ScreenCaptureProtectionNeedsBothTheRegistryAndTheHost) {
         g_host.memIni = nullptr;
         EXPECT_FALSE(IsVelamenScreenCaptureEnabled());
     }
+    registry.SetRaw(HKEY_LOCAL_MACHINE, L"Software\\Ambrel\\Teb Client", L"EnableVelamen", REG_BINARY, "\1\0\0", 4);
+    EXPECT_TRUE(IsVelamenEnabledInRegistry()) << "the protection does not hang on the value's type";
 }
 
 TEST_F(Configuration, ThePanelSitsAtTheTopRightOfTheChosenMonitor) {

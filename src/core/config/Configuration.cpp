@@ -114,15 +114,11 @@ void ReadConfigurationValues(const RegistryKey& key, Settings& settings) {
         TRACE_INFO("module key not opened", key.Status());
 }
 
-void ReadPolicy(Settings& settings) {
+void DefaultConfigurationPolicyOnly(Settings& settings) {
     const RegistryKey key =
         RegistryKey::Open(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Ambrel\\Teb Client\\Graphics Engine",
                           KEY_QUERY_VALUE | KEY_WOW64_32KEY);
-    if (!key)
-        return;
-    DWORD size = sizeof(settings.hwAcceleration);
-    const LSTATUS status = RegQueryValueExW(key.Get(), L"HWAcceleration", nullptr, nullptr,
-                                            reinterpret_cast<BYTE*>(&settings.hwAcceleration), &size);
+    const LSTATUS status = key.ReadUntyped(L"HWAcceleration", settings.hwAcceleration);
     if (status == ERROR_SUCCESS) {
         settings.hwRendering = settings.hwDecoding = ToHwState(settings.hwAcceleration);
     } else if (status != ERROR_FILE_NOT_FOUND) {
@@ -132,7 +128,7 @@ void ReadPolicy(Settings& settings) {
 }
 
 void DefaultConfiguration(Settings& settings) {
-    ReadPolicy(settings);
+    DefaultConfigurationPolicyOnly(settings);
     ReadConfigurationValues(RegistryKey::OpenMachineModuleKey(), settings);
 }
 
@@ -187,10 +183,11 @@ Settings ReadConfiguration() {
 }
 
 bool IsVelamenEnabledInRegistry() {
-    const std::optional<uint32_t> value =
-        RegistryKey::Open(HKEY_LOCAL_MACHINE, L"Software\\Ambrel\\Teb Client", KEY_READ).TryReadDword(L"EnableVelamen");
-    TRACE_INFO("EnableVelamen", value.value_or(0));
-    return value == 1u;
+    uint32_t value = 0;
+    RegistryKey::Open(HKEY_LOCAL_MACHINE, L"Software\\Ambrel\\Teb Client", KEY_READ)
+        .ReadUntyped(L"EnableVelamen", value);
+    TRACE_INFO("EnableVelamen", value);
+    return value == 1;
 }
 
 bool IsVelamenScreenCaptureEnabled() {

@@ -1,6 +1,7 @@
 #include "core/config/GfxRenderContext.h"
 
 #include "core/Rect.h"
+#include "core/SessionLayout.h"
 #include "core/config/Configuration.h"
 #include "core/util/Edge.h"
 
@@ -81,7 +82,7 @@ void GfxRenderContext::SetSessionLayout(const SessionLayout& layout) {
 void GfxRenderContext::AdoptLayout(const SessionLayout& layout) {
     constexpr int64_t kPanelWidth = 370;
     constexpr int64_t kPanelHeight = 186;
-    session_.layout = layout;
+    session_.layout = CopySessionLayout(layout);
     session_.width = layout.width;
     session_.height = layout.height;
     if (layout.monitorIndex < layout.monitors.size()) {

@@ -45,6 +45,17 @@ std::optional<uint32_t> RegistryKey::TryReadDword(const wchar_t* name) const {
     return value;
 }
 
+LSTATUS RegistryKey::ReadUntyped(const wchar_t* name, uint32_t& value) const {
+    if (!key_)
+        return ERROR_FILE_NOT_FOUND;
+    uint32_t read = value;
+    DWORD size = sizeof(read);
+    const LSTATUS status = RegQueryValueExW(Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(&read), &size);
+    if (status == ERROR_SUCCESS)
+        value = read;
+    return status;
+}
+
 bool RegistryKey::WriteDword(const wchar_t* name, uint32_t value) const {
     return key_ && RegSetValueExW(Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value)) ==
                        ERROR_SUCCESS;

@@ -27,6 +27,8 @@ public:
     std::optional<uint32_t> ReadDword(const wchar_t* name) const;
     // Nothing unless the value is there and is a DWORD.
     std::optional<uint32_t> TryReadDword(const wchar_t* name) const;
+    // A value of any type that fits four bytes. On failure `value` is left alone.
+    LSTATUS ReadUntyped(const wchar_t* name, uint32_t& value) const;
     bool WriteDword(const wchar_t* name, uint32_t value) const;
 
 private:

@@ -13,7 +13,8 @@
 
 namespace tev::gfx {
 
-using VendorMap = std::map<CopyEngine::GpuVendor, std::vector<ComPtr<IDXGIAdapter1>>>;
+using GpuVendorClass = CopyEngine::GpuVendor;
+using VendorMap = std::map<GpuVendorClass, std::vector<ComPtr<IDXGIAdapter1>>>;
 
 // A Win32 error code.
 LONG GetDisplayConfig(uint32_t flags, std::vector<DISPLAYCONFIG_PATH_INFO>& paths,
@@ -30,11 +31,11 @@ ComPtr<IDXGIAdapter1> GetAdapterWithPreference(IDXGIFactory1* factory);
 ComPtr<IDXGIAdapter1> GetDefaultAdapter(IDXGIFactory1* factory);
 ComPtr<IDXGIAdapter1> GetDefaultAdapterOwnFactory();
 
-CopyEngine::GpuVendor GetAdapterVendor(IDXGIAdapter* adapter);
+GpuVendorClass GetAdapterVendor(IDXGIAdapter* adapter);
 
 // The default adapter's vendor as QueryDefaultAdapter last found it; every new context asks.
 void QueryDefaultAdapter();
-CopyEngine::GpuVendor GetDefaultAdapterVendor();
+GpuVendorClass GetDefaultAdapterVendor();
 
 // Whether there is an NVIDIA, AMD or Intel adapter.
 bool GpuPresent();

@@ -78,7 +78,7 @@ bool D3DTextTracking::ClearTextArea(const RECT& area) {
 TextResult D3DTextTracking::Render() {
     if (mode_ == Mode::Tiles)
         return TextTracking::Render();
-    DropPendingRects();
+    FreeBlocks();
     picture_.MarkStale(inked_);
     return DoneIf(compositor_ && compositor_->ComposeLLTtoLVBTexture(*llt_.texture.Get()));
 }

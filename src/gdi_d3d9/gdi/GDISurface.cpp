@@ -476,7 +476,7 @@ bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT&
     if (!textTracking_ || !hint)
         return false;
     if (!IsNonVideoHint(hint))
-        textTracking_->AddPendingRect(rect);
+        textTracking_->AllocBlock({&rect, 1});
     return true;
 }
 

@@ -229,14 +229,14 @@ bool PresentDevice::DrawOverlayContent() {
 
 bool PresentDevice::CreateWindowRenderTargets() {
     constexpr char kName[] = "tev::gfx::PresentDevice::CreateWindowRenderTargets";
-    const std::shared_ptr<IWindows> windows = context_ ? context_->Windows() : nullptr;
+    const std::shared_ptr<const IWindows> windows = context_ ? context_->Windows() : nullptr;
     if (!windows) {
         LogInfo("%s :: GfxContext::GetIWindows failed.", kName);
         return false;
     }
     // All or none, so that the next frame tries again for a window that failed.
     std::vector<std::unique_ptr<WindowRenderTarget>> targets;
-    for (size_t index = 0; const std::shared_ptr<IWindow> window = windows->GetWindow(index); ++index) {
+    for (size_t index = 0; const std::shared_ptr<IWindow> window = windows->GetWindowConst(index); ++index) {
         targets.push_back(CreateWindowRenderTarget(window));
         if (!targets.back())
             return Refuse("%s :: CreateWindowRenderTarget failed.", kName);

@@ -96,7 +96,7 @@ size_t Windows::GetWindowCount() const {
     return renderWindows_.size();
 }
 
-std::shared_ptr<IWindow> Windows::GetWindow(size_t index) const {
+std::shared_ptr<IWindow> Windows::GetWindowConst(size_t index) const {
     const std::lock_guard lock(windowsLock_);
     return index < renderWindows_.size() ? renderWindows_[index] : nullptr;
 }

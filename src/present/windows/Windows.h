@@ -22,7 +22,8 @@ public:
     void RemoveSeamlessWindow(HWND application) override;
     void ResizeSeamlessWindow(HWND application, uint16_t width, uint16_t height) override;
     size_t GetWindowCount() const override;
-    std::shared_ptr<IWindow> GetWindow(size_t index) const override;
+    std::shared_ptr<IWindow> GetWindow(size_t index) override { return GetWindowConst(index); }
+    std::shared_ptr<IWindow> GetWindowConst(size_t index) const override;
 
 private:
     // Returns once the window thread has served the request, or has ended.
