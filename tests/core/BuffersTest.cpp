@@ -42,6 +42,18 @@ TEST(GBitmapRef, RegistrationsAreUndoneInAnyOrder) {
     } while (std::ranges::next_permutation(order).found);
 }
 
+TEST(GBitmapRef, AReleaseThatOverlapsAnUndoingStillReachesTheRest) {
+    HostBitmap bitmap = {};
+    GBitmapRef older;
+    older.Register(&bitmap);
+    std::optional<GBitmapRef> newer(std::in_place);
+    newer->Register(&bitmap);
+    const HostBitmap asTheHostReadIt = bitmap;
+    newer.reset();
+    asTheHostReadIt.onRelease(asTheHostReadIt.reference);
+    EXPECT_EQ(GBitmapRef::Use(older).Get(), nullptr);
+}
+
 TEST(GBitmapRef, TheReleaseWaitsForEveryUse) {
     HostBitmap bitmap = {};
     GBitmapRef reference;
@@ -87,6 +99,16 @@ TEST(SysDecodeBuffer, ResetGrowsOrRefusesAndChangesNothing) {
     buffer.SetResource(callers);
     EXPECT_TRUE(buffer.Allocate(40) && buffer.GetResource() == callers);
     EXPECT_TRUE(buffer.Allocate(41) && buffer.GetResource() != callers);
+}
+
+TEST(SysDecodeBuffer, TheFrameDecidesThePitchOnlyOfRgbFormats) {
+    SysDecodeBuffer buffer;
+    for (const auto& [frame, pitch] : {std::pair<_QWBitmapInfo, uint32_t>{{5, 1, ColorspaceRgb24}, 16},
+                                       {{9, 1, Colorspace8bppPalette}, 16},
+                                       {{0x40000001, 1, ColorspaceRgb32}, 0}}) {
+        buffer.SetFrameInfo(&frame);
+        EXPECT_EQ(FrameInfoOf(buffer).pitch, pitch) << frame.width;
+    }
 }
 
 TEST(SysDecodeBuffer, AFailedAllocationLeavesNoCapacity) {

@@ -1,67 +1,76 @@
 #include "core/host/GBitmapRef.h"
 
 #include <mutex>
-#include <unordered_set>
-#include <utility>
+#include <unordered_map>
+#include <vector>
 
 #include "core/util/Locks.h"
 
 namespace tev::gfx {
 namespace {
 
-// Guards every chain. Recursive, because a release travels down the chain.
+// All registrations with one bitmap, oldest first, and what the bitmap held before them.
+struct Chain {
+    void* previousReference;
+    HostBitmap::ReleaseCallback previousCallback;
+    std::vector<GBitmapRef*> references;
+
+    void Restore(HostBitmap& bitmap) const {
+        bitmap.reference = previousReference;
+        bitmap.onRelease = previousCallback;
+    }
+};
+
+// Recursive, because the callback that was there before may release one of our objects.
 RecursiveMutex g_chainLock;
 
-// The host may have read its callback's argument just before that registration was undone.
-std::unordered_set<const void*> g_registered;
+// The host is given the key, not a registration: one of those may be undone just after the host has read it.
+std::unordered_map<void*, Chain> g_chains;
 
 }  // namespace
 
 GBitmapRef::~GBitmapRef() {
     const std::lock_guard lock(g_chainLock);
-    if (g_registered.erase(this) > 0)
-        Unlink();
+    if (!bitmap_)
+        return;
+    Chain& chain = g_chains.at(bitmap_);
+    std::erase(chain.references, this);
+    // Behind a link that is not ours the chain stays, to pass the release on.
+    if (chain.references.empty() && bitmap_->onRelease == OnHostBitmapRelease) {
+        chain.Restore(*bitmap_);
+        g_chains.erase(bitmap_);
+    }
 }
 
 void GBitmapRef::Register(HostBitmap* bitmap) {
     const std::lock_guard lock(g_chainLock);
-    if (!bitmap || !g_registered.insert(this).second)
+    if (!bitmap || bitmap_)
         return;
+    if (const auto found = g_chains.find(bitmap); found != g_chains.end()) {
+        found->second.references.push_back(this);
+    } else {
+        g_chains.emplace(bitmap, Chain{bitmap->reference, bitmap->onRelease, {this}});
+        bitmap->reference = bitmap;
+        bitmap->onRelease = OnHostBitmapRelease;
+    }
     bitmap_ = bitmap;
-    previousReference_ = std::exchange(bitmap->reference, this);
-    previousCallback_ = std::exchange(bitmap->onRelease, OnHostBitmapRelease);
 }
 
 void GBitmapRef::OnHostBitmapRelease(void* reference) {
     const std::lock_guard lock(g_chainLock);
-    if (g_registered.erase(reference) == 0)
-        return;
-    auto& self = *static_cast<GBitmapRef*>(reference);
-    if (self.previousCallback_)
-        self.previousCallback_(self.previousReference_);
-    self.Unlink();
-    self.Detach();
+    if (const auto found = g_chains.find(reference); found != g_chains.end() && found->second.previousCallback)
+        found->second.previousCallback(found->second.previousReference);
+    if (const auto released = g_chains.extract(reference)) {
+        released.mapped().Restore(*static_cast<HostBitmap*>(reference));
+        for (GBitmapRef* registration : released.mapped().references)
+            registration->Detach();
+    }
 }
 
 void GBitmapRef::Detach() {
     AcquireSRWLockExclusive(&inUse_);
     bitmap_ = nullptr;
     ReleaseSRWLockExclusive(&inUse_);
-}
-
-void GBitmapRef::Unlink() {
-    void** reference = &bitmap_->reference;
-    HostBitmap::ReleaseCallback* callback = &bitmap_->onRelease;
-    while (*reference != this) {
-        // A link that is not ours cannot be followed; should it call back, this registration is no longer known.
-        if (*callback != OnHostBitmapRelease)
-            return;
-        auto* later = static_cast<GBitmapRef*>(*reference);
-        reference = &later->previousReference_;
-        callback = &later->previousCallback_;
-    }
-    *reference = previousReference_;
-    *callback = previousCallback_;
 }
 
 }  // namespace tev::gfx

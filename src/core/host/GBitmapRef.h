@@ -7,7 +7,7 @@
 namespace tev::gfx {
 
 // A registration with a host bitmap, through which the host says, on any thread, that the bitmap is going away.
-// Registrations form a chain that starts in the bitmap, and may be undone in any order.
+// A bitmap may have several, which may be undone in any order.
 class GBitmapRef {
 public:
     // Keeps the bitmap from going away for as long as it lives. Take it after any lock that the host might hold when
@@ -39,12 +39,9 @@ public:
 private:
     // Waits for every Use.
     void Detach();
-    void Unlink();
 
     SRWLOCK inUse_ = SRWLOCK_INIT;
     HostBitmap* bitmap_ = nullptr;
-    void* previousReference_ = nullptr;
-    HostBitmap::ReleaseCallback previousCallback_ = nullptr;
 };
 
 }  // namespace tev::gfx
