@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "tests/robustness/Renderers.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Registry.h"
 #include "tests/support/Session.h"
@@ -22,15 +23,6 @@ std::vector<HWND> ChildrenOf(HWND parent) {
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);
     return children;
-}
-
-std::optional<DWORD> Published(const wchar_t* name) {
-    const std::wstring key = test::Registry::kModuleKey + (L"\\" + std::to_wstring(GetCurrentProcessId()));
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
-        return std::nullopt;
-    return value;
 }
 
 class Exports : public testing::Test {
@@ -195,12 +187,39 @@ TEST_F(Exports, TheRendererPublishesItselfWhileItLives) {
     renderer->UpdateDecoderContexts(CodecDefault, true, 3);
     renderer->UpdateDecoderContexts(CodecDefault, false, 2);
     renderer->UpdateDecoderContexts(CodecAv1, false, -1);
-    EXPECT_EQ(Published(L"Renderer"), 1u);
-    EXPECT_EQ(Published(L"SWContext"), 3u);
-    EXPECT_EQ(Published(L"HWContext"), 1u);
-    EXPECT_EQ(Published(L"VideoCodecType"), 9u);
+    EXPECT_EQ(test::Registry::Published(L"Renderer"), 1u);
+    EXPECT_EQ(test::Registry::Published(L"SWContext"), 3u);
+    EXPECT_EQ(test::Registry::Published(L"HWContext"), 1u);
+    EXPECT_EQ(test::Registry::Published(L"VideoCodecType"), 9u);
     renderer.reset();
-    EXPECT_EQ(Published(L"Renderer"), std::nullopt);
+    EXPECT_EQ(test::Registry::Published(L"Renderer"), std::nullopt);
+}
+
+// The old renderer's targets, of every kind, hold windows and a set that the session has dropped.
+TEST(RebuiltWindows, AnEarlierRendererFailsCleanlyBesideTheNewOne) {
+    for (const test::Configuration& configuration : test::renderers::kAll) {
+        SCOPED_TRACE(configuration);
+        const std::shared_ptr<void> environment = configuration.environment();
+        test::Session session(configuration.options);
+        const auto useOld = [&] {
+            EXPECT_TRUE(test::DrawFill(session.Primary(), {0, 0, 9, 9}, 0xFF));
+            session.EndFrame();
+            session.Repaint({0, 0, 9, 9});
+            EXPECT_EQ(session.Context().GetIWindows(), nullptr);
+        };
+        test::DrawFill(session.Primary(), {0, 0, 320, 240}, 0xFF00);
+        ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+
+        session.host.layout.monitors = kTwoMonitors;
+        const GfxInitRendererParams params = {session.host.MainWindow(), 320, 240, 0, 2, ColorspaceRgb32};
+        const Owned<GfxRenderer> next(session.library.GfxInitRenderer(&params));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(ChildrenOf(session.host.MainWindow()).size(), 2u);
+        useOld();
+        session.SetSeamless(true);
+        session.host.seamless.Open({0, 0, 50, 50}, {0, 0, 50, 50});
+        useOld();
+    }
 }
 
 // A full flush presents only while no surface of the map holds dirty rectangles.

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/host/VornMode.h"
-#include "present/devices/PresentDevice.h"
 #include "present/windows/Windows.h"
+#include "tests/support/IdlePresentDevice.h"
 #include "tests/support/LinkedHost.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/Printers.h"
 
 namespace tev::gfx {
@@ -44,26 +45,19 @@ struct NotingSeamlessTarget final : SeamlessRenderTarget {
     RenderResult Present(std::span<const RECT> rects) override { return NotePresent(rects); }
 };
 
-struct Device final : PresentDevice {
-    bool AddVisualizationRect(const VisualizationRect*) override { return true; }
-    bool UpdateLvbFromHDC() override { return true; }
+struct Device final : test::IdlePresentDevice {
     bool BeginOverlay() override { return overlaysWork; }
-    bool EndOverlay() override { return true; }
-    bool DrawInstrumentation() override { return true; }
-    bool DrawVisualization() override { return true; }
     bool DrawDimEffect() override { return Note("dim"); }
-    void ClearVisualizationRects() override {}
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo&, GfxSurface*) override {
         MarkSeamlessUnstable();
         return std::make_unique<NotingSeamlessTarget>();
     }
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>&) override {
-        return std::make_unique<NotingWindowTarget>();
+        return targetsLeft-- > 0 ? std::make_unique<NotingWindowTarget>() : nullptr;
     }
 
-    using PresentDevice::dirtyRects_;
-    using PresentDevice::lvbBypass_;
     bool overlaysWork = true;
+    int targetsLeft = INT_MAX;
 };
 
 class PresentRoad : public testing::Test {
@@ -119,6 +113,29 @@ TEST_F(PresentRoad, ATargetMadeAnewForDimGetsItsSizeAndTheWholePicture) {
     EXPECT_EQ(Frame(), "dim present{0, 0, 320, 240} ");
     context->SetDimSettings(0, 50);
     EXPECT_EQ(Frame(), "init resize present{0, 0, 320, 240} ");
+}
+
+TEST_F(PresentRoad, SeveralWindowsStopAtTheFirstFailureAndRefuseToScale) {
+    const auto two = std::make_shared<Windows>();
+    ASSERT_TRUE(two->Init(host.MainWindow(), {.monitors = {{}, {}}}, false, true));
+    context->SetIWindows(two.get());
+    ASSERT_TRUE(device.SetIWindows(two.get()));
+    EXPECT_EQ(Frame(), "present present ");
+    g_nextResults = {RenderResult::DeviceFailed};
+    EXPECT_EQ(Frame(RenderResult::DeviceFailed), "present ");
+
+    const test::LogCapture log;
+    g_rendererVornMode = VornMode{.scaling = true};
+    EXPECT_TRUE(device.Resize(160, 120));
+    EXPECT_TRUE(log.Has("Resize :: Ignore resize in case of multi monitor."));
+    EXPECT_EQ(Frame(RenderResult::StepFailed), "");
+
+    // When the second target cannot be made, the next frame must not settle for the first.
+    g_rendererVornMode = VornMode{};
+    device.targetsLeft = 1;
+    EXPECT_FALSE(device.SetIWindows(two.get()));
+    device.targetsLeft = 2;
+    EXPECT_EQ(Frame(), "init init present present ");
 }
 
 TEST_F(PresentRoad, ASeamlessWindowIsPresentedWholeAfterEachUpset) {

@@ -49,4 +49,13 @@ void Registry::SupportAllQueues() {
         SetRenderCaps(engine);
 }
 
+std::optional<DWORD> Registry::Published(const wchar_t* name) {
+    const std::wstring key = kModuleKey + (L"\\" + std::to_wstring(GetCurrentProcessId()));
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    if (RegGetValueW(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace test {
@@ -33,6 +34,9 @@ public:
     void SetRenderCaps(const wchar_t* engine, uint32_t supported = 1);
     // Lets the self check keep all three queues.
     void SupportAllQueues();
+
+    // A value of the key in which this process's renderer describes itself.
+    static std::optional<DWORD> Published(const wchar_t* name);
 };
 
 }  // namespace test
