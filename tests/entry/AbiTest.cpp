@@ -4,11 +4,21 @@
 #include <set>
 
 #include "sample/Session.h"
+#include "standins/kelvor/Control.h"
 #include "standins/kelvor/Frame.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/Registry.h"
+#include "tests/support/TestPlatform.h"
+
+using namespace tev::gfx;
 
 extern "C" {
-void DriveContext(tev::gfx::GfxContext* context);
-void DriveRenderer(tev::gfx::GfxRenderer* renderer, RendererType type, const uint8_t* frame, uint32_t frameSize);
+void DriveContext(GfxContext* context);
+void DriveSurface(GfxRenderer* renderer, SurfaceKind kind, bool startsAgain);
+void DriveDecoder(GfxRenderer* renderer, bool hardware, DecoderType type, DecodeBufferType buffer, const uint8_t* frame,
+                  uint32_t size);
+void DriveRenderer(GfxRenderer* renderer, RendererType type, bool waitsForSurfaces);
+void RestartAndGiveBack(GfxRenderer* renderer, GfxContext* context);
 
 void AbiCheck(bool holds, const char* text) {
     EXPECT_TRUE(holds) << text;
@@ -70,25 +80,71 @@ TEST(Abi, AMicrosoftCallerDrivesTheContext) {
     DriveContext(library.CreateGfxContext());
 }
 
-TEST(Abi, AMicrosoftCallerDrivesEachRendererAndWhatItMakes) {
-    const auto frame = kelvor::Frame::FromRgb(ColorspaceYuv420, 4, 2, std::vector<uint32_t>(8, 0xFFFFFF));
-    for (const RendererType type : {RendererType::Gdi}) {
-        SCOPED_TRACE(sample::NameOf(type));
-        sample::Host host({.width = 400, .height = 200});
-        const sample::VistrelLibrary library({sample::kDecoderLibrary});
-        library.GfxLoadTable(host.Loader(), host.Engine());
-        const GfxInitRendererParams params = {.mainWindow = host.MainWindow(),
-                                              .sessionWidth = 400,
-                                              .sessionHeight = 200,
-                                              .qwProfile = type == RendererType::D3D9 ? 3u : 4u,
-                                              .gcColorMode = ColorspaceRgb32,
-                                              .enableHwAcceleration = type != RendererType::Gdi};
-        tev::gfx::GfxRenderer* renderer = library.GfxInitRenderer(&params);
-        ASSERT_TRUE(renderer);
-        DriveRenderer(renderer, type, frame.Bitstream(), frame.Size());
-        library.GfxUnloadTable();
-        EXPECT_EQ(host.graphics.Lent(), sample::LentObjects{});
-    }
+struct DecoderCase {
+    bool hardware;
+    DecoderType type;
+    DecodeBufferType buffer;
+};
+
+struct RendererCase {
+    RendererType type;
+    SurfaceKind surfaces;
+    std::vector<DecoderCase> decoders;
+
+    friend std::ostream& operator<<(std::ostream& out, const RendererCase& c) { return out << sample::NameOf(c.type); }
+};
+
+class AbiOfRenderer : public testing::TestWithParam<RendererCase> {};
+
+TEST_P(AbiOfRenderer, AMicrosoftCallerDrivesItAndAllThatItMakes) {
+    const auto& [type, surfaces, decoders] = GetParam();
+    const test::TestPlatform platform;
+    const test::LogCapture log;
+    sample::Host host({.width = 400, .height = 200});
+    const sample::VistrelLibrary library({sample::kDecoderLibrary});
+    library.GfxLoadTable(host.Loader(), host.Engine());
+    const sample::Owned<VistrelContext> context(static_cast<VistrelContext*>(library.CreateGfxContext()));
+    context->SetWindow(host.MainWindow());
+    context->SetSessionLayout(host.layout);
+    context->SetQwProfile(type == RendererType::D3D11 ? 4 : 3);
+    context->SetVisualInst(1);
+    sample::AskForRenderer(*context, type);
+    const GfxContextHolder holder = {context.get()};
+    const GfxInitRendererParams params = {.mainWindow = host.MainWindow(),
+                                          .textTracking = 1,
+                                          .qwProfile = context->GetQwProfile(),
+                                          .hostContext = &holder};
+    GfxRenderer* renderer = library.GfxInitRenderer(&params);
+    ASSERT_TRUE(renderer);
+
+    DriveSurface(renderer, surfaces, type == RendererType::Gdi);
+    const auto white = kelvor::Frame::FromRgb(ColorspaceYuv420, 4, 2, std::vector<uint32_t>(8, 0xFFFFFF));
+    kelvor::LoadedControl().onOpen = [](const KvOpenParams& opened) { return opened.scale == 1.5f; };
+    kelvor::LoadedControl().onDecode = [](const KvDecodeParams& frame) { return frame.detach || frame.scale == 2.5f; };
+    for (const DecoderCase& decoder : decoders)
+        DriveDecoder(renderer, decoder.hardware, decoder.type, decoder.buffer, white.Bitstream(), white.Size());
+    DriveRenderer(renderer, type, surfaces == SurfaceKind::D3D11);
+    EXPECT_TRUE(log.Has("AddFlushRectOnPresentDevice :: invalid region {19, 13, 22, 24}."));
+    EXPECT_EQ(test::Registry::Published(L"SWContext"), DWORD(-2));
+    EXPECT_EQ(test::Registry::Published(L"VideoCodecType"), CodecAv1);
+
+    RestartAndGiveBack(renderer, context.get());
+    EXPECT_EQ(test::Registry::Published(L"Renderer"), std::nullopt);
+    library.GfxUnloadTable();
+    EXPECT_EQ(host.graphics.Lent(), sample::LentObjects{});
 }
+
+constexpr DecoderCase kSoftware = {false, DecoderType::Software, DecodeBufferSystem};
+
+INSTANTIATE_TEST_SUITE_P(, AbiOfRenderer,
+                         testing::Values(RendererCase{RendererType::Gdi, SurfaceKind::Gdi, {kSoftware}},
+                                         RendererCase{RendererType::D3D9,
+                                                      SurfaceKind::Gdi,
+                                                      {kSoftware, {true, DecoderType::D3D9, DecodeBufferD3D9}}},
+                                         RendererCase{RendererType::D3D11,
+                                                      SurfaceKind::D3D11,
+                                                      {{true, DecoderType::D3D11, DecodeBufferD3D11},
+                                                       {false, DecoderType::D3D11Software, DecodeBufferD3D11}}}),
+                         testing::PrintToStringParamName());
 
 }  // namespace

@@ -131,6 +131,18 @@ public:
     static void operator delete(void*) {}
 };
 
+class SystemBuffer : public DecodeBuffer {
+public:
+    virtual void SetCapacity(u32) = 0;
+};
+
+class __declspec(novtable) StatisticsSource {
+public:
+    virtual ~StatisticsSource() = default;
+    virtual void* GetSessionStatistics() = 0;
+    static void operator delete(void*) {}
+};
+
 class Decoder {
 public:
     virtual ~Decoder();
@@ -220,60 +232,114 @@ public:
 
 namespace {
 
+constexpr u32 kRgb24 = 7;
 constexpr u32 kRgb32 = 8;
 constexpr u32 kYuv420 = 10;
 constexpr u32 kDefaultCodec = 6;
 constexpr u8 kCopySource = 0xCC;
 constexpr u8 kCopyPattern = 0xF0;
+constexpr u32 kD3D11Surface = 3;
+constexpr u32 kSystemBuffer = 0;
 constexpr Point kOrigin = {0, 0};
+constexpr Rect kVideoPlace = {0, 0, 4, 2};
 
-// A picture of the host's own making, with no type information.
+constexpr struct {
+    u32 codec = kDefaultCodec;
+    u8 applies = 1;
+} kVideoHint;
+
+// These two are of the host's own making, with no type information.
 class HostBuffer final : public DecodeBuffer {
 public:
-    void* GetResource() override { return &pixel; }
-    FrameInfo GetFrameInfo() override { return {{1, 1, kRgb32, 0, nullptr, {}}, 4, 4}; }
-    u32 GetType() override { return 0; }
-    void SetResource(void*) override {}
-    void SetFrameInfo(const BitmapInfo*) override {}
-    void SetPitch(u32) override {}
+    void* GetResource() override { return pixels; }
+    FrameInfo GetFrameInfo() override { return info; }
+    u32 GetType() override { return kSystemBuffer; }
+    void SetResource(void*) override { CHECK(false); }
+    void SetFrameInfo(const BitmapInfo* frame) override { info.frame = *frame; }
+    void SetPitch(u32) override { CHECK(false); }
     bool Allocate(u32) override { return false; }
-    bool Reset(u32, u32, int) override { return false; }
+    bool Reset(u32 width, u32 height, int format) override {
+        info.pitch = width * (format == kRgb24 ? 3 : 4);
+        return info.pitch * height <= info.capacity;
+    }
 
-    u32 pixel = 0x445566;
+    u32 pixels[8] = {0x445566};
+    FrameInfo info = {{1, 1, kRgb32, 0, nullptr, {}}, 4, sizeof(pixels)};
 };
+
+class HostStatistics final : public StatisticsSource {
+public:
+    void* GetSessionStatistics() override {
+        ++calls;
+        return nullptr;
+    }
+
+    int calls = 0;
+};
+
+// Both ways of giving an object back take their turn.
+template <class T>
+void GiveBack(T* object) {
+    static bool byRelease;
+    if ((byRelease = !byRelease))
+        object->Release();
+    else
+        delete object;
+}
 
 u32 PixelAt(Surface& surface, int x, int y) {
     u32 pixel = 0xFFFFFFFF;
     Bitmap* bitmap = surface.CreateGfxBitmap();
     CHECK(bitmap->CopyBitmap({x, y, x + 1, y + 1}, nullptr, &pixel, 4, 1));
-    CHECK(bitmap->HasDirtyRects());
-    bitmap->ClearDirtyRects();
-    CHECK(!bitmap->HasDirtyRects());
     surface.DeleteGfxBitmap(bitmap);
-    if (x % 2 == 0)
-        bitmap->Release();
-    else
-        delete bitmap;
+    GiveBack(bitmap);
     return pixel & 0xFFFFFF;
 }
 
-void DrawWithEveryRenderer(Surface& surface) {
-    const Rect first = {0, 0, 1, 1};
-    const Color color = {0x11, 0x22, 0x33, 1};
-    CHECK(surface.CmdSolidFill(&first, &color, 0, nullptr) && surface.GetDirtyRects()[0] == first);
-    const Point second = {1, 0};
-    CHECK(surface.CmdSrcToSrcBitBlt(&second, &kOrigin, 1, 1, kCopySource, nullptr, nullptr));
-    const u32 bits = 0x778899;
-    const BitmapInfo info = {1, 1, kRgb32, 0, nullptr, {}};
-    CHECK(surface.CmdBitBlt(nullptr, nullptr, {2, 1}, 0, nullptr, &info, &bits, 4, kCopySource, nullptr, nullptr));
-    HostBuffer buffer;
-    const Point fourth = {3, 0};
-    CHECK(surface.Render(&fourth, &kOrigin, 1, 1, &buffer, nullptr));
-    CHECK(PixelAt(surface, 1, 0) == 0x112233 && PixelAt(surface, 2, 1) == bits &&
-          PixelAt(surface, 3, 0) == buffer.pixel);
+void KeepState(Surface& surface) {
+    const bool onD3D11 = surface.GetSurfaceKind() == kD3D11Surface;
+    CHECK(surface.GetSurfaceId() == 9 && surface.GetWidth() == 16 && surface.GetHeight() == 8);
+    surface.OnPresent();
+    CHECK(surface.PerformPendingOperations() && surface.ExecuteAndWaitPendingOperations() == onD3D11);
+    surface.SetSurfaceData(0x200000001);
+    CHECK(surface.GetSurfaceData().low == 1 && surface.GetSurfaceData().high == 2);
+    surface.SetTargetHandle(false, &surface);
+    CHECK(surface.GetTargetHandle() == &surface);
+    surface.SetTargetHandle(true, &surface);
+    CHECK(!surface.GetTargetHandle());
+
+    Bitmap* bitmap = surface.CreateGfxBitmap();
+    surface.ClearDirtyRects();
+    CHECK(!bitmap->HasDirtyRects());
+    surface.AddDirtyRect(&kVideoPlace);
+    CHECK(bitmap->HasDirtyRects() && surface.GetDirtyRects()[0] == kVideoPlace);
+    bitmap->ClearDirtyRects();
+    CHECK(!bitmap->HasDirtyRects());
+    surface.DeleteGfxBitmap(bitmap);
+    GiveBack(bitmap);
 }
 
-void DrawWithGdi(Surface& surface) {
+void FillAndCopy(Surface& surface) {
+    const Rect first = {0, 0, 1, 1};
+    const Color color = {0x11, 0x22, 0x33, 1};
+    CHECK(surface.CmdSolidFill(&first, &color, 0, &kVideoHint));
+    const Point second = {1, 0};
+    CHECK(surface.CmdSrcToSrcBitBlt(&second, &kOrigin, 1, 1, kCopySource, nullptr, &kVideoHint));
+    CHECK(PixelAt(surface, 1, 0) == 0x112233);
+    const u32 bits = 0x778899;
+    const BitmapInfo info = {1, 1, kRgb32, 0, nullptr, {}};
+    CHECK(surface.CmdBitBlt(nullptr, nullptr, {2, 1}, 0, nullptr, &info, &bits, 4, kCopySource, nullptr, &kVideoHint));
+    CHECK(PixelAt(surface, 2, 1) == bits);
+    HostBuffer buffer;
+    const Point fourth = {3, 0};
+    CHECK(surface.Render(&fourth, &kOrigin, 1, 1, &buffer, &kVideoHint) && PixelAt(surface, 3, 0) == buffer.pixels[0]);
+}
+
+// The Direct3D 11 surface accepts these commands and draws nothing.
+void DrawAsGdiDoes(Surface& surface) {
+    const auto shows = [&](int x, int y, u32 pixel) {
+        return (PixelAt(surface, x, y) == pixel) == (surface.GetSurfaceKind() != kD3D11Surface);
+    };
     const Rect row = {0, 2, 8, 3};
     const Rect clips[] = {{1, 2, 2, 3}, {3, 2, 4, 3}};
     const Color entry = {1, 2, 3, 0};
@@ -290,13 +356,70 @@ void DrawWithGdi(Surface& surface) {
     CHECK(surface.CmdChangeTextBackgroundColor(&paper) && surface.CmdChangeTextColor(&ink) &&
           surface.CmdChangeTextMode());
     CHECK(surface.CmdChangeSimpleClipRegion(clips) && surface.CmdTextOut(&text));
-    CHECK(PixelAt(surface, 1, 2) == 0x040506 && PixelAt(surface, 3, 2) != 0x040506);
-    CHECK(surface.CmdChangeComplexClipRegion(2, clips) && surface.CmdTextOut(&text) &&
-          PixelAt(surface, 3, 2) == 0x040506);
-    CHECK(surface.CmdChangeNullClipRegion() && surface.CmdNewSolidBrush({7, 8, 9, 1}));
-    const BitmapInfo none = {};
-    CHECK(surface.CmdBitBlt(nullptr, &row, {}, 0, nullptr, &none, nullptr, 0, kCopyPattern, nullptr, nullptr));
-    CHECK(PixelAt(surface, 6, 2) == 0x070809);
+    CHECK(shows(1, 2, 0x040506) && PixelAt(surface, 3, 2) != 0x040506);
+    CHECK(surface.CmdChangeComplexClipRegion(2, clips) && surface.CmdTextOut(&text) && shows(3, 2, 0x040506));
+    CHECK(surface.CmdChangeNullClipRegion());
+
+    const auto fillsWithBrush = [&](u32 pixel) {
+        const Point place = {6, 2};
+        surface.CmdSrcToSrcBitBlt(&place, &kOrigin, 1, 1, kCopyPattern, nullptr, &kVideoHint);
+        return shows(6, 2, pixel);
+    };
+    CHECK(surface.CmdNewSolidBrush({7, 8, 9, 1}) && fillsWithBrush(0x070809));
+    static const u32 pattern[64] = {0x0A0B0C};
+    const BitmapInfo patternInfo = {8, 8, kRgb32, 0, nullptr, {}};
+    CHECK(surface.CmdNewPatternBrush(pattern, &patternInfo, 6, 2) && fillsWithBrush(0x0A0B0C));
+
+    const Rect line = {0, 4, 8, 4};
+    struct {
+        u8 flags;
+        Color pen;
+        Point start;
+        u32 count;
+        const Rect* lines;
+    } path = {0x11, {0x21, 0x22, 0x23, 1}, {}, 1, &line};
+    CHECK(surface.CmdDrawPath(&path) && shows(4, 4, 0x212223));
+
+    const struct {
+        Point place;
+        u16 channels[4];
+    } corners[] = {{{0, 6}, {0x3100, 0x3200, 0x3300, 0}}, {{8, 8}, {0x3100, 0x3200, 0x3300, 0}}};
+    const u32 mesh[] = {0, 1};
+    CHECK(surface.CmdGradientFill(0, 2, corners, 1, mesh) && shows(4, 7, 0x313233));
+}
+
+void TrackText(Surface& surface) {
+    const bool tracks = surface.GetSurfaceKind() != kD3D11Surface;
+    const auto comesBackOverVideo = [&] {
+        const Point place = {12, 5};
+        HostBuffer video;
+        CHECK(surface.Render(&place, &kOrigin, 1, 1, &video, &kVideoHint) && surface.FlushText());
+        return PixelAt(surface, 12, 5) == 0x515253;
+    };
+    const u32 ink = 0xFF515253;
+    const BitmapInfo info = {1, 1, kRgb32, 0, nullptr, {}};
+    CHECK(surface.TextTrackingDrawText(12, 5, &info, &ink, 4) == !tracks && comesBackOverVideo() == tracks);
+    CHECK(surface.TextTrackingDeleteText(12, 5, 1, 1) == !tracks && !comesBackOverVideo());
+    surface.TextTrackingDrawText(12, 5, &info, &ink, 4);
+    surface.ResetTextTracking();
+    CHECK(!comesBackOverVideo());
+}
+
+// Last, since the buffer is of no use to its decoder afterwards.
+void DriveBuffer(DecodeBuffer& buffer) {
+    const bool system = buffer.GetType() == kSystemBuffer;
+    const BitmapInfo frame = {7, 6, kRgb32, 0, nullptr, {}};
+    buffer.SetFrameInfo(&frame);
+    buffer.SetPitch(44);
+    CHECK(buffer.GetFrameInfo().frame.height == 6 && buffer.GetFrameInfo().pitch == 44);
+    CHECK(buffer.Reset(5, 3, kRgb32) == system && buffer.GetFrameInfo().pitch == (system ? 20 : 44));
+    CHECK(buffer.Allocate(4096) == system && buffer.GetFrameInfo().capacity == (system ? 4096 : 0));
+    if (system) {
+        static_cast<SystemBuffer&>(buffer).SetCapacity(8);
+        CHECK(buffer.GetFrameInfo().capacity == 8);
+    }
+    buffer.SetResource(&buffer);
+    CHECK(buffer.GetResource() == &buffer);
 }
 
 }  // namespace
@@ -348,51 +471,72 @@ extern "C" void DriveContext(Context* c) {
     delete c;
 }
 
-// The renderer's session is 400 wide, and `frame` is a white 4:2:0 picture of 4 by 2 pixels.
-extern "C" void DriveRenderer(Renderer* renderer, u32 type, const u8* frame, u32 frameSize) {
+extern "C" void DriveSurface(Renderer* renderer, u32 kind, bool startsAgain) {
+    Surface* surface = renderer->CreateSurface(9, 16, 8);
+    CHECK(surface->GetSurfaceKind() == kind);
+    KeepState(*surface);
+    FillAndCopy(*surface);
+    DrawAsGdiDoes(*surface);
+    TrackText(*surface);
+
+    surface->Terminate();
+    const Color color = {1, 1, 1, 1};
+    CHECK(!surface->CmdSolidFill(&kVideoPlace, &color, 0, &kVideoHint));
+    CHECK(surface->Initialize(8, 4, 2, kRgb32) == startsAgain);
+    CHECK(!startsAgain || (surface->GetSurfaceId() == 8 && surface->GetWidth() == 4));
+    GiveBack(surface);
+}
+
+// `frame` is a white 4:2:0 picture of 4 by 2 pixels.
+extern "C" void DriveDecoder(Renderer* renderer, bool hardware, u32 type, u32 bufferType, const u8* frame, u32 size) {
+    Surface* surface = renderer->CreateSurface(9, 16, 8);
+    Decoder* decoder = renderer->CreateDecoder(kDefaultCodec, kYuv420, kVideoPlace, 1.5f, nullptr, hardware, surface);
+    CHECK(decoder->GetDecoderType() == type && decoder->GetDestRect() == kVideoPlace);
+    CHECK(decoder->GetCodec() == kDefaultCodec && decoder->GetColorspace() == kYuv420);
+
+    bool decoded = false;
+    DecodeBuffer* picture = decoder->Decode(frame, size, 2.5f, &decoded, 0, true, &decoded);
+    CHECK(decoded && picture->GetType() == bufferType && picture->GetResource());
+    CHECK(surface->Render(&kOrigin, &kOrigin, 4, 2, picture, &kVideoHint) && PixelAt(*surface, 3, 1) == 0xFFFFFF);
+    DriveBuffer(*picture);
+
+    HostBuffer own;
+    CHECK(decoder->Initialize(kYuv420, &kVideoPlace, 1.5f, &own) == (bufferType == kSystemBuffer));
+    if (bufferType == kSystemBuffer)
+        CHECK(decoder->Decode(frame, size, 2.5f, &own, 0, true, &decoded) == &own && own.pixels[5] << 8 == 0xFFFFFF00);
+    CHECK(decoder->Terminate() && !decoder->Decode(frame, size, 2.5f, &own, 0, true, &decoded));
+    GiveBack(decoder);
+    GiveBack(surface);
+}
+
+// The session is 400 wide and shows the instrumentation panel. Leaves its marks in the log and in the registry.
+extern "C" void DriveRenderer(Renderer* renderer, u32 type, bool waitsForSurfaces) {
     CHECK(renderer->GetRendererType() == type && renderer->GetStatistics()[0] == type);
     CHECK((renderer->GetGfxContext()->GetRect() == Rect{30, 0, 400, 186}));
-    CHECK(!renderer->CaptureWindow(nullptr, nullptr, nullptr) && renderer->FlushSurfaces() == (type >= 5));
+    CHECK(!renderer->CaptureWindow(nullptr, nullptr, nullptr) && renderer->FlushSurfaces() == waitsForSurfaces);
 
-    Surface* surface = renderer->CreateSurface(9, 16, 8);
-    CHECK(surface->GetSurfaceId() == 9 && surface->GetWidth() == 16 && surface->GetHeight() == 8);
-    CHECK(surface->GetSurfaceKind() == (type >= 5 ? 3 : 0) && surface->PerformPendingOperations() &&
-          surface->FlushText());
-    CHECK(surface->ExecuteAndWaitPendingOperations() == (type >= 5));
-    CHECK(surface->TextTrackingDeleteText(0, 0, 1, 1) == (type >= 5 ? 1 : -1));
-    surface->SetSurfaceData(0x200000001);
-    CHECK(surface->GetSurfaceData().low == 1 && surface->GetSurfaceData().high == 2);
-    surface->SetTargetHandle(false, surface);
-    CHECK(surface->GetTargetHandle() == surface);
-    surface->SetTargetHandle(true, surface);
-    DrawWithEveryRenderer(*surface);
-    if (type == 1)
-        DrawWithGdi(*surface);
+    HostStatistics statistics;
+    renderer->GetGfxContext()->SetStatisticsSource(&statistics);
+    Surface* screen = renderer->CreateSurface(0, 400, 200);
+    Surface* forgotten = renderer->CreateSurface(1, 4, 2);
+    forgotten->AddDirtyRect(&kVideoPlace);
+    renderer->DestroySurface(forgotten);
+    CHECK(renderer->Flush(false, nullptr, screen) == 0 && statistics.calls == 0);
+    screen->AddDirtyRect(&kVideoPlace);
+    CHECK(renderer->Flush(false, nullptr, screen) == 0 && statistics.calls > 0);
+    renderer->GetGfxContext()->SetStatisticsSource(nullptr);
 
-    const Rect place = {0, 0, 4, 2};
-    Decoder* decoder = renderer->CreateDecoder(kDefaultCodec, kYuv420, place, 1.5f, nullptr, false, surface);
-    CHECK(decoder->GetDestRect() == place && decoder->GetCodec() == kDefaultCodec &&
-          decoder->GetColorspace() == kYuv420);
-    CHECK(decoder->GetDecoderType() == (type >= 5 ? 9 : 2) && decoder->Initialize(kYuv420, &place, 1.5f, nullptr));
-    bool decoded = false;
-    DecodeBuffer* picture = decoder->Decode(frame, frameSize, 2.5f, &decoded, 0, true, &decoded);
-    CHECK(decoded && picture->GetType() == (type >= 5 ? 2 : 0) && picture->GetResource());
-    CHECK(surface->Render(&kOrigin, &kOrigin, 4, 2, picture, nullptr) && PixelAt(*surface, 3, 1) == 0xFFFFFF);
-    if (type < 5) {
-        CHECK(picture->Reset(5, 3, kRgb32) && picture->GetFrameInfo().pitch == 20 && picture->Allocate(4096));
-        picture->SetPitch(24);
-        CHECK(picture->GetFrameInfo().frame.height == 3 && picture->GetFrameInfo().pitch == 24);
-        picture->SetResource(&decoded);
-        CHECK(picture->GetResource() == &decoded);
-    }
-    CHECK(decoder->Terminate());
-    delete decoder;
+    const Rect rects[] = {kVideoPlace, {9, 2, 3, 4}};
+    const Point offset = {10, 20};
+    renderer->AddDirtyRects(screen, nullptr, &offset, rects, 2);
+    renderer->UpdateDecoderContexts(9, true, -2);
+    GiveBack(forgotten);
+    GiveBack(screen);
+}
 
-    surface->AddDirtyRect(&place);
-    CHECK(surface->GetDirtyRects()[0] == place && renderer->Flush(false, nullptr, surface) == 0);
-    surface->ClearDirtyRects();
-    renderer->DestroySurface(surface);
-    delete surface;
+extern "C" void RestartAndGiveBack(Renderer* renderer, Context* context) {
+    context->SetIWindows(renderer->GetGfxContext()->GetIWindows());
     CHECK(renderer->Uninitialize() && !renderer->GetGfxContext());
-    delete renderer;
+    CHECK(renderer->Initialize(context) && renderer->GetGfxContext());
+    GiveBack(renderer);
 }
