@@ -70,6 +70,7 @@ struct Counters {
     uint64_t bytesCopiedToBackBuffers = 0;  // by Direct3D 11 and 12
     uint64_t failableCalls = 0;             // those that FailNthCall counts
     uint64_t faultsInjected = 0;
+    const char* lastFailedCall = nullptr;
 };
 
 enum class Api { Direct3D9, Direct3D11, Direct3D12 };

@@ -39,10 +39,18 @@ void ProbeAdaptersOnce() {
                                   reinterpret_cast<void*>(CreateAdaptersOnce));
 }
 
+// Or Wine gives each thread that makes a window a second one, for an input method.
+void DisableInputMethods() {
+    constexpr DWORD kAllThreads = ~0u;
+    reinterpret_cast<BOOL (*)(DWORD)>(
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"imm32.dll"), "ImmDisableIME")))(kAllThreads);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     ProbeAdaptersOnce();
+    DisableInputMethods();
     return RUN_ALL_TESTS();
 }

@@ -75,6 +75,7 @@ HRESULT Call::Fault(IUnknown* object) const {
         return state.objects.IsOnRemovedDevice(object) ? ResultOnRemovedDevice(name) : S_OK;
 
     ++state.counters.faultsInjected;
+    state.counters.lastFailedCall = name_;
     if (result == DXGI_ERROR_DEVICE_REMOVED || result == D3DERR_DEVICEREMOVED)
         RemoveAllDevices();
     return result;

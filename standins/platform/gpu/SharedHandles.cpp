@@ -9,27 +9,25 @@
 namespace standins {
 namespace {
 
-// An NT handle is that of a small section which holds a serial number: that tells it from a later handle of the same
+// An NT handle is that of a semaphore whose limit is a serial number: that tells it from a later handle of the same
 // value.
 struct Entry {
     std::weak_ptr<Shareable> object;
-    uint64_t serial = 0;  // 0 for a legacy handle
+    LONG serial = 0;  // 0 for a legacy handle
 };
 
 std::map<HANDLE, Entry>& entries = *new std::map<HANDLE, Entry>;
-uint64_t lastSerial = 0;
-
-using SerialView = std::unique_ptr<uint64_t, decltype(&UnmapViewOfFile)>;
-
-SerialView MapSerial(HANDLE section, DWORD access) {
-    return {static_cast<uint64_t*>(MapViewOfFile(section, access, 0, 0, sizeof(uint64_t))), &UnmapViewOfFile};
-}
+LONG lastSerial = 0x10000;
 
 bool IsOpen(HANDLE handle, const Entry& entry) {
     if (entry.serial == 0)
         return !entry.object.expired();
-    const SerialView serial = MapSerial(handle, FILE_MAP_READ);
-    return serial && *serial == entry.serial;
+    struct Semaphore {
+        LONG count, limit;
+    } semaphore;
+    static const auto query = reinterpret_cast<LONG (*)(HANDLE, int, Semaphore*, ULONG, ULONG*)>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySemaphore")));
+    return query(handle, 0, &semaphore, sizeof(semaphore), nullptr) == 0 && semaphore.limit == entry.serial;
 }
 
 void ForgetClosedHandles() {
@@ -41,20 +39,17 @@ void ForgetClosedHandles() {
 HRESULT MakeNtHandle(const std::shared_ptr<Shareable>& object, HANDLE* handle) {
     if (!handle)
         return Misuse("there is no place for the handle");
-    ForgetClosedHandles();
-    *handle = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(uint64_t), nullptr);
-    const SerialView serial = MapSerial(*handle, FILE_MAP_WRITE);
-    if (!serial)
+    *handle = CreateSemaphoreW(nullptr, 0, ++lastSerial, nullptr);
+    if (!*handle)
         return E_OUTOFMEMORY;
-    *serial = ++lastSerial;
-    entries[*handle] = {object, *serial};
+    entries[*handle] = {object, lastSerial};
     return S_OK;
 }
 
 HANDLE MakeLegacyHandle(const std::shared_ptr<Shareable>& object) {
     constexpr uint64_t kLegacyBits = 0x40000002;
     ForgetClosedHandles();
-    const auto handle = reinterpret_cast<HANDLE>(kLegacyBits | ++lastSerial << 6);
+    const auto handle = reinterpret_cast<HANDLE>(kLegacyBits | uint64_t(++lastSerial) << 6);
     entries[handle] = {object};
     return handle;
 }
