@@ -3,10 +3,13 @@
 #include <dxgi.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "core/log/Report.h"
 
@@ -31,31 +34,75 @@ struct UploadBuffer {
     bool inUse = false;
 };
 
+// The buffers of a pool. The unused ones are kept in order of size, so that a small request does not take what a large
+// one will need, and so that no search passes those that the GPU still has.
+template <class Buffer>
+class UploadStock {
+public:
+    size_t Count() const { return buffers_.size(); }
+
+    void Add(Buffer buffer) {
+        unused_.reserve(std::bit_ceil(buffers_.size() + 1));
+        const void* const resource = buffer.resource.Get();
+        Shelve(buffers_.emplace(resource, std::move(buffer)).first->second);
+    }
+
+    bool HasUnused(uint32_t width, uint32_t height) const { return FindUnused(width, height) != unused_.end(); }
+
+    // Null when none is large enough.
+    Buffer* TakeUnused(uint32_t width, uint32_t height) {
+        const auto found = FindUnused(width, height);
+        if (found == unused_.end())
+            return nullptr;
+        Buffer* const buffer = *found;
+        unused_.erase(found);
+        buffer->inUse = true;
+        return buffer;
+    }
+
+    // Ignores the resources of other owners, and never allocates.
+    void PutBack(const void* resource) {
+        const auto entry = buffers_.find(resource);
+        if (entry != buffers_.end() && std::exchange(entry->second.inUse, false))
+            Shelve(entry->second);
+    }
+
+private:
+    auto FirstUnusedOf(uint64_t byteSize) const {
+        return std::ranges::lower_bound(unused_, byteSize, {}, &Buffer::byteSize);
+    }
+
+    auto FindUnused(uint32_t width, uint32_t height) const {
+        return std::find_if(FirstUnusedOf(uint64_t{width} * height * kUploadBytesPerPixel), unused_.end(),
+                            [&](const Buffer* buffer) { return buffer->Fits(width, height); });
+    }
+
+    void Shelve(Buffer& buffer) { unused_.insert(FirstUnusedOf(buffer.byteSize), &buffer); }
+
+    std::unordered_map<const void*, Buffer> buffers_;
+    std::vector<Buffer*> unused_;
+};
+
 // A buffer out of a pool, which it may outlive. It goes back when the lease ends, unless the GPU has been given it.
 template <class Buffer>
 class UploadLease {
 public:
     UploadLease() = default;
-    explicit UploadLease(std::shared_ptr<Buffer> buffer) : buffer_(std::move(buffer)) { buffer_->inUse = true; }
-    UploadLease(UploadLease&& other) noexcept = default;
-    UploadLease& operator=(UploadLease other) noexcept {
-        buffer_.swap(other.buffer_);
-        return *this;
-    }
-    ~UploadLease() {
-        if (buffer_)
-            buffer_->inUse = false;
-    }
+    UploadLease(std::shared_ptr<UploadStock<Buffer>> stock, Buffer& buffer) : buffer_(&buffer, {std::move(stock)}) {}
 
     // Work that reads the buffer has been queued: the pool hears from the GPU when that is finished.
-    void LeaveToGpu() { buffer_.reset(); }
+    void LeaveToGpu() { std::ignore = buffer_.release(); }
 
     explicit operator bool() const { return buffer_ != nullptr; }
     Buffer* operator->() const { return buffer_.get(); }
-    Buffer& operator*() const { return *buffer_; }
 
 private:
-    std::shared_ptr<Buffer> buffer_;
+    struct Return {
+        std::shared_ptr<UploadStock<Buffer>> stock;
+        void operator()(Buffer* buffer) const { stock->PutBack(buffer->resource.Get()); }
+    };
+
+    std::unique_ptr<Buffer, Return> buffer_;
 };
 
 struct UploadPoolSettings {
@@ -75,9 +122,7 @@ public:
         return width > largestWidth_ || height > largestHeight_;
     }
     // Whether a request would be met without waiting.
-    bool HasRoomFor(uint32_t width, uint32_t height) const { return MayGrow() || FindUnused(width, height); }
-    size_t GetBufferCount() const { return buffers_.size(); }
-    uint64_t GetTotalBytes() const { return totalBytes_; }
+    bool HasRoomFor(uint32_t width, uint32_t height) const { return MayGrow() || stock_->HasUnused(width, height); }
 
 protected:
     explicit UploadBufferPool(const UploadPoolSettings& settings) : settings_(settings) {}
@@ -86,26 +131,22 @@ protected:
     // An unused buffer; or a new one, within the limits; or one that comes back during `waitForGpu`; or none.
     template <class Wait>
     UploadLease<Buffer> Take(uint32_t width, uint32_t height, Wait&& waitForGpu) {
-        std::shared_ptr<Buffer> buffer = FindUnused(width, height);
-        if (!buffer && MayGrow())
-            buffer = Grow(width, height);
+        Buffer* buffer = stock_->TakeUnused(width, height);
+        if (!buffer && MayGrow() && Grow(width, height))
+            buffer = stock_->TakeUnused(width, height);
         if (!buffer) {
-            TRACE_INFO("GetUnusedUploadBuffer waits", totalBytes_, settings_.maxBytes, buffers_.size());
+            TRACE_INFO("GetUnusedUploadBuffer waits", totalBytes_, settings_.maxBytes, stock_->Count());
             waitForGpu();
-            buffer = FindUnused(width, height);
+            buffer = stock_->TakeUnused(width, height);
         }
         if (!buffer) {
-            TRACE_ERROR("GetUnusedUploadBuffer found none", totalBytes_, settings_.maxBytes, buffers_.size());
+            TRACE_ERROR("GetUnusedUploadBuffer found none", totalBytes_, settings_.maxBytes, stock_->Count());
             return {};
         }
-        return UploadLease(std::move(buffer));
+        return {stock_, *buffer};
     }
 
-    // Resources of other owners are ignored.
-    void OnGpuFinished(const void* resource) {
-        if (const auto entry = buffers_.find(resource); entry != buffers_.end())
-            entry->second->inUse = false;
-    }
+    void OnGpuFinished(const void* resource) { stock_->PutBack(resource); }
 
     // Reports its own failure.
     virtual HRESULT CreateUploadBuffer(Buffer& buffer) = 0;
@@ -114,33 +155,26 @@ protected:
     bool outOfMemory_ = false;  // no further buffer is made
 
 private:
-    std::shared_ptr<Buffer> FindUnused(uint32_t width, uint32_t height) const {
-        for (const auto& [resource, buffer] : buffers_) {
-            if (!buffer->inUse && buffer->Fits(width, height))
-                return buffer;
-        }
-        return nullptr;
-    }
-
     bool MayGrow() const {
-        return !outOfMemory_ && totalBytes_ < settings_.maxBytes && buffers_.size() < settings_.maxCount;
+        return !outOfMemory_ && totalBytes_ < settings_.maxBytes && stock_->Count() < settings_.maxCount;
     }
 
-    std::shared_ptr<Buffer> Grow(uint32_t width, uint32_t height) {
-        auto buffer = std::make_shared<Buffer>();
-        buffer->width = width;
-        buffer->height = height;
-        if (FAILED(CreateUploadBuffer(*buffer)))
-            return nullptr;
-        buffers_.emplace(buffer->resource.Get(), buffer);
+    bool Grow(uint32_t width, uint32_t height) {
+        Buffer buffer;
+        buffer.width = width;
+        buffer.height = height;
+        if (FAILED(CreateUploadBuffer(buffer)))
+            return false;
+        const uint64_t byteSize = buffer.byteSize;
+        stock_->Add(std::move(buffer));
         largestWidth_ = std::max(largestWidth_, width);
         largestHeight_ = std::max(largestHeight_, height);
-        totalBytes_ += buffer->byteSize;
+        totalBytes_ += byteSize;
         TRACE_INFO("CreateUploadBuffer", totalBytes_);
-        return buffer;
+        return true;
     }
 
-    std::unordered_map<const void*, std::shared_ptr<Buffer>> buffers_;
+    const std::shared_ptr<UploadStock<Buffer>> stock_ = std::make_shared<UploadStock<Buffer>>();
     uint32_t largestWidth_ = 0;
     uint32_t largestHeight_ = 0;
     uint64_t totalBytes_ = 0;
