@@ -25,11 +25,16 @@ HRESULT GfxD3D11LoadSurfaceFromMemory(const MappedPixels& destination, DXGI_FORM
     return S_OK;
 }
 
+// From the top left of a buffer that holds nothing else.
+CopyRegion FromOwnBuffer(const RECT& destination) {
+    return {PlacedAt(destination, {}), {destination.left, destination.top}};
+}
+
 }  // namespace
 
 bool BitBltRenderer::CopyBitmapOnD3DTexture(const PackedPixels& bitmap, const CopyRects& rects) {
-    return RunEither([&] { return CopyBitmapOnD3D12UploadTexture(bitmap, rects); },
-                     [&] { return PerformPendingD3D12Operations() && CopyBitmapOnD3D11UploadTexture(bitmap, rects); });
+    return RunEither([&] { return UploadOnD3D12(bitmap, rects); },
+                     [&] { return PerformPendingD3D12Operations() && UploadOnD3D11(bitmap, rects); });
 }
 
 bool BitBltRenderer::PerformPendingOperations() {
@@ -43,103 +48,121 @@ BitBltRenderer::Option BitBltRenderer::GetUploadOption() const {
     return settings_.commands.executeOptionExplicit ? GetExecuteOption() : Option::ExecuteWhenFull;
 }
 
-SIZE BitBltRenderer::GetBufferSize(const CopyRects& rects) const {
-    const RECT area = IsBatching() ? RectFromSize(width_, height_) : rects.destination;
-    return {Width(area), Height(area)};
+bool BitBltRenderer::Load(const char* function, const MappedPixels& buffer, _QWPoint place, const PackedPixels& bitmap,
+                          const RECT& part) const {
+    return !Failed(function, GfxD3D11LoadSurfaceFromMemory(buffer, lvb_->GetDesc().Format, place, bitmap, part),
+                   "GfxD3D11LoadSurfaceFromMemory");
 }
 
-bool BitBltRenderer::Gather(const char* function, const PackedPixels& bitmap, const CopyRects& rects,
-                            const MappedPixels& buffer, std::vector<CopyRegion>& copies) const {
-    const _QWPoint place = IsBatching() ? TopLeft(rects.destination) : _QWPoint{};
-    if (Failed(function, GfxD3D11LoadSurfaceFromMemory(buffer, lvb_->GetDesc().Format, place, bitmap, rects.source),
-               "GfxD3D11LoadSurfaceFromMemory"))
+bool BitBltRenderer::Gather(const char* function, const MappedPixels& mirror, std::vector<CopyRegion>& copies,
+                            const PackedPixels& bitmap, const CopyRects& rects) const {
+    const RECT& area = rects.destination;
+    if (!Load(function, mirror, TopLeft(area), bitmap, rects.source))
         return false;
-
     // Tiles come row by row, and neighbours in the mirror are neighbours on the surface: one copy serves them all.
-    const RECT gathered = PlacedAt(rects.destination, place);
     RECT* const last = copies.empty() ? nullptr : &copies.back().source;
-    if (last && last->right == gathered.left && last->top == gathered.top && last->bottom == gathered.bottom)
-        last->right = gathered.right;
+    if (last && last->right == area.left && last->top == area.top && last->bottom == area.bottom)
+        last->right = area.right;
     else
-        copies.push_back({gathered, {rects.destination.left, rects.destination.top}});
+        copies.push_back({area, {area.left, area.top}});
     return true;
 }
 
-bool BitBltRenderer::CopyBitmapOnD3D11UploadTexture(const PackedPixels& bitmap, const CopyRects& rects) {
-    if (!d3d11Upload_)
-        d3d11Upload_ = BeginD3D11Upload(GetBufferSize(rects));
-    if (!d3d11Upload_)
-        return false;
-    const ScopeExit keepOnlyABatch([&] {
-        if (!IsBatching())
-            d3d11Upload_.reset();
-    });
-    return Gather("CopyBitmapOnD3D11UploadTexture", bitmap, rects, d3d11Upload_->mapping.Pixels(),
-                  d3d11Upload_->copies) &&
-           (IsBatching() || PerformPendingD3D11Operations());
+bool BitBltRenderer::UploadOnD3D11(const PackedPixels& bitmap, const CopyRects& rects) {
+    return IsBatching() ? CopyBitmapOnD3D11UploadTexture(bitmap, rects)
+                        : CopyBitmapOnD3DTextureUsing3DEngine(bitmap, rects);
 }
 
-std::optional<BitBltRenderer::D3D11Upload> BitBltRenderer::BeginD3D11Upload(SIZE size) {
-    constexpr const char* kName = "CopyBitmapOnD3D11UploadTexture";
+bool BitBltRenderer::CopyBitmapOnD3D11UploadTexture(const PackedPixels& bitmap, const CopyRects& rects) {
+    if (!d3d11Batch_)
+        d3d11Batch_ = BeginD3D11Upload(__func__, width_, height_);
+    return d3d11Batch_ && Gather(__func__, d3d11Batch_->mapping.Pixels(), d3d11Batch_->copies, bitmap, rects);
+}
+
+bool BitBltRenderer::CopyBitmapOnD3DTextureUsing3DEngine(const PackedPixels& bitmap, const CopyRects& rects) {
+    const CopyRegion copy = FromOwnBuffer(rects.destination);
+    std::optional<D3D11Upload> upload = BeginD3D11Upload(__func__, Width(copy.source), Height(copy.source));
+    return upload && Load(__func__, upload->mapping.Pixels(), {}, bitmap, rects.source) &&
+           EndD3D11Upload(*upload, {&copy, 1});
+}
+
+std::optional<BitBltRenderer::D3D11Upload> BitBltRenderer::BeginD3D11Upload(const char* function, uint32_t width,
+                                                                            uint32_t height) {
     D3D11Upload upload;
     if (settings_.enableUploadBufferPool && surfaceId_ == kPrimarySurfaceId)
-        upload.buffer = resources_->GetSharedD3D11UploadBuffer(size.cx, size.cy);
+        upload.buffer = resources_->GetSharedD3D11UploadBuffer(width, height);
     if (!upload.buffer)
-        upload.buffer = resources_->GetD3D11UploadBuffer(size.cx, size.cy);
+        upload.buffer = resources_->GetD3D11UploadBuffer(width, height);
     if (!upload.buffer) {
-        LogError("%s :: could not find an unused upload buffer.", kName);
+        LogError("%s :: could not find an unused upload buffer.", function);
         return std::nullopt;
     }
     upload.mapping = D3D11TextureMap(lvb_->GetImmediateContext(), upload.buffer->resource.Get());
     if (!upload.mapping.Pixels().data) {
-        LogError("%s :: d3d11 failed to map texture.", kName);
+        LogError("%s :: d3d11 failed to map texture.", function);
         return std::nullopt;
     }
     return upload;
 }
 
-bool BitBltRenderer::PerformPendingD3D11Operations() {
-    std::optional<D3D11Upload> upload = std::exchange(d3d11Upload_, std::nullopt);
-    if (!upload || upload->copies.empty())
-        return true;
-    TRACE_INFO("PerformPendingD3D11Operations", surfaceId_, upload->copies.size());
-    upload->mapping.Unmap();
+bool BitBltRenderer::EndD3D11Upload(D3D11Upload& upload, std::span<const CopyRegion> copies) {
+    upload.mapping.Unmap();
     return RunOnD3D11([&] {
-        if (!lvb_->CopyToLvb(upload->buffer->resource.Get(), upload->copies, GetUploadOption()))
+        if (!lvb_->CopyToLvb(upload.buffer->resource.Get(), copies, GetUploadOption()))
             return false;
-        upload->buffer.LeaveToGpu();
+        upload.buffer.LeaveToGpu();
         return true;
     });
 }
 
+bool BitBltRenderer::PerformPendingD3D11Operations() {
+    std::optional<D3D11Upload> batch = std::exchange(d3d11Batch_, std::nullopt);
+    if (!batch || batch->copies.empty())
+        return true;
+    TRACE_INFO("PerformPendingD3D11Operations", surfaceId_, batch->copies.size());
+    return EndD3D11Upload(*batch, batch->copies);
+}
+
+bool BitBltRenderer::UploadOnD3D12(const PackedPixels& bitmap, const CopyRects& rects) {
+    return IsBatching() ? CopyBitmapOnD3D12UploadTexture(bitmap, rects)
+                        : CopyBitmapOnD3DTextureUsingCopyEngine(bitmap, rects);
+}
+
 bool BitBltRenderer::CopyBitmapOnD3D12UploadTexture(const PackedPixels& bitmap, const CopyRects& rects) {
-    constexpr const char* kName = "CopyBitmapOnD3D12UploadTexture";
-    if (!IsBatching() || d3d12Uploads_.empty()) {
-        UploadLease<D3D12UploadBuffer> buffer = GetD3D12Buffer(GetBufferSize(rects));
-        if (!buffer)
-            return Refuse("%s :: could not find an unused upload buffer.", kName);
-        // Finding a buffer may have performed the earlier uploads, and the engine may have failed at that.
-        if (copyEngineFailed_)
-            return false;
-        d3d12Uploads_.push_back({std::move(buffer), {}});
-    }
-    D3D12Upload& upload = d3d12Uploads_.back();
-    if (!Gather(kName, bitmap, rects, upload.buffer->Pixels(), upload.copies))
+    if (d3d12Uploads_.empty() && !BeginD3D12Upload(__func__, width_, height_))
         return false;
+    D3D12Upload& batch = d3d12Uploads_.back();
+    return Gather(__func__, batch.buffer->Pixels(), batch.copies, bitmap, rects);
+}
+
+bool BitBltRenderer::CopyBitmapOnD3DTextureUsingCopyEngine(const PackedPixels& bitmap, const CopyRects& rects) {
+    const CopyRegion copy = FromOwnBuffer(rects.destination);
+    if (!BeginD3D12Upload(__func__, Width(copy.source), Height(copy.source)))
+        return false;
+    D3D12Upload& upload = d3d12Uploads_.back();
+    if (!Load(__func__, upload.buffer->Pixels(), {}, bitmap, rects.source))
+        return false;
+    upload.copies.push_back(copy);
 
     const Option option = GetUploadOption();
     const bool due = option == Option::Execute || option == Option::ExecuteAndWait ||
                      (option == Option::ExecuteWhenFull && d3d12Uploads_.size() > settings_.commands.maxQueuedCommands);
-    return IsBatching() || !due || PerformPendingD3D12Operations();
+    return !due || PerformPendingD3D12Operations();
 }
 
-UploadLease<D3D12UploadBuffer> BitBltRenderer::GetD3D12Buffer(SIZE size) {
-    if (settings_.enableUploadBufferPool) {
-        if (UploadLease<D3D12UploadBuffer> buffer =
-                resources_->GetSharedD3D12UploadBuffer(queueType_, size.cx, size.cy))
-            return buffer;
-    }
-    return resources_->GetD3D12UploadBuffer(queueType_, size.cx, size.cy);
+bool BitBltRenderer::BeginD3D12Upload(const char* function, uint32_t width, uint32_t height) {
+    UploadLease<D3D12UploadBuffer> buffer;
+    if (settings_.enableUploadBufferPool)
+        buffer = resources_->GetSharedD3D12UploadBuffer(queueType_, width, height);
+    if (!buffer)
+        buffer = resources_->GetD3D12UploadBuffer(queueType_, width, height);
+    if (!buffer)
+        return Refuse("%s :: could not find an unused upload buffer.", function);
+    // Finding a buffer may have performed the earlier uploads, and the engine may have failed at that.
+    if (copyEngineFailed_)
+        return false;
+    d3d12Uploads_.push_back({std::move(buffer), {}});
+    return true;
 }
 
 bool BitBltRenderer::PerformPendingD3D12Operations() {
@@ -173,8 +196,8 @@ bool BitBltRenderer::RepeatOnD3D11(std::span<const D3D12Upload> uploads) {
     for (const D3D12Upload& upload : uploads) {
         const MappedPixels pixels = upload.buffer->Pixels();
         for (const auto& [source, point] : upload.copies) {
-            repeated &= CopyBitmapOnD3D11UploadTexture({pixels.data, pixels.pitch, ColorspaceRgb32},
-                                                       {source, PlacedAt(source, {point.x, point.y})});
+            repeated &= UploadOnD3D11({pixels.data, pixels.pitch, ColorspaceRgb32},
+                                      {source, PlacedAt(source, {point.x, point.y})});
         }
     }
     return PerformPendingD3D11Operations() && repeated;

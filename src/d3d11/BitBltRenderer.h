@@ -36,21 +36,29 @@ private:
 
     bool IsBatching() const { return settings_.enableOptimizedBltCopy; }
     Option GetUploadOption() const;
-    SIZE GetBufferSize(const CopyRects& rects) const;
-    // Converts the bitmap into the buffer, and notes the copy from there.
-    bool Gather(const char* function, const PackedPixels& bitmap, const CopyRects& rects, const MappedPixels& buffer,
-                std::vector<CopyRegion>& copies) const;
+    // Converts the bitmap's part into the buffer, at `place`.
+    bool Load(const char* function, const MappedPixels& buffer, _QWPoint place, const PackedPixels& bitmap,
+              const RECT& part) const;
+    // Converts it into a buffer that mirrors the surface, and notes the copy from there.
+    bool Gather(const char* function, const MappedPixels& mirror, std::vector<CopyRegion>& copies,
+                const PackedPixels& bitmap, const CopyRects& rects) const;
 
+    bool UploadOnD3D11(const PackedPixels& bitmap, const CopyRects& rects);
     bool CopyBitmapOnD3D11UploadTexture(const PackedPixels& bitmap, const CopyRects& rects);
-    std::optional<D3D11Upload> BeginD3D11Upload(SIZE size);
+    bool CopyBitmapOnD3DTextureUsing3DEngine(const PackedPixels& bitmap, const CopyRects& rects);
+    std::optional<D3D11Upload> BeginD3D11Upload(const char* function, uint32_t width, uint32_t height);
+    bool EndD3D11Upload(D3D11Upload& upload, std::span<const CopyRegion> copies);
     bool PerformPendingD3D11Operations();
 
+    bool UploadOnD3D12(const PackedPixels& bitmap, const CopyRects& rects);
     bool CopyBitmapOnD3D12UploadTexture(const PackedPixels& bitmap, const CopyRects& rects);
-    UploadLease<D3D12UploadBuffer> GetD3D12Buffer(SIZE size);
+    bool CopyBitmapOnD3DTextureUsingCopyEngine(const PackedPixels& bitmap, const CopyRects& rects);
+    // Appends to d3d12Uploads_.
+    bool BeginD3D12Upload(const char* function, uint32_t width, uint32_t height);
     bool PerformPendingD3D12Operations();
     bool RepeatOnD3D11(std::span<const D3D12Upload> uploads);
 
-    std::optional<D3D11Upload> d3d11Upload_;
+    std::optional<D3D11Upload> d3d11Batch_;
     std::vector<D3D12Upload> d3d12Uploads_;
 };
 

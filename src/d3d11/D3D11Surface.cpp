@@ -54,11 +54,21 @@ bool D3D11Surface::Initialize(uint32_t id, uint32_t width, uint32_t height, _Col
         if (!lvb)
             return false;
         drawable_ = Intersection(Bounds(), lvb->Bounds());
-        gpu_.emplace(CommandRendererParams{id, static_cast<uint32_t>(drawable_.right),
-                                           static_cast<uint32_t>(drawable_.bottom), settings_, resources_,
-                                           CreateCopyEngine(device->GetLvbCopyEngine(), *lvb), lvb});
+        CreateSharedRenderResource(CreateCopyEngine(device->GetLvbCopyEngine(), *lvb), lvb);
+        gpu_->fills.Init();
         return true;
     });
+}
+
+void D3D11Surface::CreateSharedRenderResource(std::shared_ptr<D3D12CopyEngine> copyEngine,
+                                              std::shared_ptr<D3D11Lvb> lvb) {
+    gpu_.emplace(CommandRendererParams{.surfaceId = id_,
+                                       .width = static_cast<uint32_t>(drawable_.right),
+                                       .height = static_cast<uint32_t>(drawable_.bottom),
+                                       .settings = settings_,
+                                       .resources = resources_,
+                                       .copyEngine = std::move(copyEngine),
+                                       .lvb = std::move(lvb)});
 }
 
 std::shared_ptr<D3D11Lvb> D3D11Surface::CreateD3D11Lvb(const D3D11PresentDevice& device) const {

@@ -92,11 +92,15 @@ private:
     std::shared_ptr<D3D11Lvb> CreateD3D11Lvb(const D3D11PresentDevice& device) const;
     std::shared_ptr<CopyEngine::D3D12CopyEngine> CreateCopyEngine(
         const std::shared_ptr<CopyEngine::D3D12CopyEngine>& primary, const D3D11Lvb& lvb) const;
+    void CreateSharedRenderResource(std::shared_ptr<CopyEngine::D3D12CopyEngine> copyEngine,
+                                    std::shared_ptr<D3D11Lvb> lvb);
 
     // The frame of a drawing command: locked, timed, and refused once the surface is terminated.
     template <class Work>
     bool Draw(const char* name, Work&& work);
     std::optional<RECT> ClipToRegion(const RECT& rect) const;
+    bool Scroll(const CopyRects& rects);
+    std::optional<CopyRects> GetCmdRenderRects(const CopyRects& given, const _QWBitmapInfo& frame) const;
     std::optional<CopyRects> GetCmdBitBltRects(const RECT& sourceBounds, const RECT* sourceRect, _QWPoint point) const;
     bool BitBltWithSource(D3D11Surface& source, const CopyRects& rects, uint8_t flags);
     bool CopyBitmapOnD3DTexture(const _QWBitmapInfo& info, const void* bits, uint32_t pitch, const CopyRects& rects);

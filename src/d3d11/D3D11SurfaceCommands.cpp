@@ -124,16 +124,29 @@ bool D3D11Surface::CmdSrcToSrcBitBlt(const _QWPoint* destination, const _QWPoint
         if (!destination || !source || !AcceptRop3(rop3))
             return false;
         const CopyRects given = RectsOf(*destination, *source, width, height);
+        if (const RECT& to = given.destination; IsEmpty(to)) {
+            return Refuse("%s: invalid region [%d,%d,%d,%d] size in bound [%d,%d].", kName, to.left, to.top, to.right,
+                          to.bottom, Width(to), Height(to));
+        }
         const std::optional<CopyRects> rects = Clip(kName, given, drawable_, drawable_);
-        if (!rects || !gpu_->uploads.PerformPendingOperations())
+        if (!rects)
             return false;
-        if (!gpu_->copies.Scroll(*rects)) {
+        if (!Scroll(*rects)) {
             TRACE_ERROR("the scroll failed", id_);
             return false;
         }
         gpu_->copies.RemoveSavedRects(given.destination);
         return RecordDrawing(true, given.destination, hint);
     });
+}
+
+// Moving the whole first, and not piece by piece around the saved rectangles, keeps one piece from overwriting the
+// source of the next.
+bool D3D11Surface::Scroll(const CopyRects& rects) {
+    S2SRenderer& copies = gpu_->copies;
+    const std::vector<RECT> saved = copies.GetSavedRects(rects.source);
+    return gpu_->uploads.PerformPendingOperations() && copies.Copy(rects) &&
+           (saved.empty() || copies.CopyRectsFromBackupTextureToLvb(rects, saved));
 }
 
 bool D3D11Surface::CmdBitBlt(const _QWRect* sourceRect, const _QWRect* /*destinationRect*/, _QWPoint destinationPoint,
@@ -211,8 +224,7 @@ bool D3D11Surface::Render(const _QWPoint* destination, const _QWPoint* source, u
         const DecodeBufferInfo info = FrameInfoOf(*picture);
         SetAlphaRendering(info.frame);
         const std::optional<CopyRects> rects =
-            Clip("tev::gfx::D3D11Surface::GetCmdRenderRects", RectsOf(*destination, *source, width, height),
-                 RectFromSize(info.frame.width, info.frame.height), drawable_);
+            GetCmdRenderRects(RectsOf(*destination, *source, width, height), info.frame);
         if (!rects)
             return false;
         gpu_->copies.RemoveSavedRects(rects->destination);
@@ -222,6 +234,15 @@ bool D3D11Surface::Render(const _QWPoint* destination, const _QWPoint* source, u
                                : gpu_->lvb->MarkDrawn(rects->destination);
         return RecordDrawing(true, rects->destination, hint) && drawn;
     });
+}
+
+std::optional<CopyRects> D3D11Surface::GetCmdRenderRects(const CopyRects& given, const _QWBitmapInfo& frame) const {
+    constexpr const char* kName = "tev::gfx::D3D11Surface::GetCmdRenderRects";
+    if (const RECT& to = given.destination; IsEmpty(to)) {
+        LogError("%s: invalid region [%d,%d,%d,%d].", kName, to.left, to.top, to.right, to.bottom);
+        return std::nullopt;
+    }
+    return Clip(kName, given, RectFromSize(frame.width, frame.height), drawable_);
 }
 
 }  // namespace tev::gfx

@@ -15,14 +15,7 @@ CopyRegion ToRegion(const CopyRects& rects) {
 
 }  // namespace
 
-// Moving the whole first, and not piece by piece around the saved rectangles, keeps one piece from overwriting the
-// source of the next.
-bool S2SRenderer::Scroll(const CopyRects& rects) {
-    const std::vector<RECT> saved = IntersectRects(rects.source, savedRects_);
-    return CopyWithin(rects) && (saved.empty() || CopyRectsFromBackupTextureToLvb(rects, saved));
-}
-
-bool S2SRenderer::CopyWithin(const CopyRects& rects) {
+bool S2SRenderer::Copy(const CopyRects& rects) {
     return RunEither([&] { return CopyUsingCopyEngine(rects); }, [&] { return CopyUsing3DEngine(rects); });
 }
 
@@ -62,6 +55,7 @@ ID3D11Texture2D* S2SRenderer::CopyToS2STexture(const RECT& rect) {
 bool S2SRenderer::CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved) {
     const POINT shift = {rects.destination.left - rects.source.left, rects.destination.top - rects.source.top};
     std::vector<CopyRegion> regions;
+    regions.reserve(saved.size());
     for (const RECT& rect : saved)
         regions.push_back({rect, {rect.left + shift.x, rect.top + shift.y}});
     return RunOnD3D11([&] { return lvb_->CopyToLvb(lvb_->GetBackupTexture(), regions, GetExecuteOption()); });
@@ -99,7 +93,7 @@ bool S2SRenderer::DrawFrom(S2SRenderer& source, const RECT& sourceRect, Draw&& d
 bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
     constexpr const char* kName = "Copy";
     if (source.lvb_ == lvb_)
-        return CopyWithin(rects);
+        return Copy(rects);
     const auto onD3D11 = [&] {
         return DrawFrom(source, rects.source, [&](ID3D11Texture2D* texture) {
             return lvb_->CopyToLvb(texture, rects.source, TopLeft(rects.destination), GetExecuteOption());

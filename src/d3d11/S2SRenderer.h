@@ -13,21 +13,22 @@ public:
     explicit S2SRenderer(const CommandRendererParams& params)
         : CommandRenderer(params, LastWriter::ScreenToScreen, D3D12_COMMAND_LIST_TYPE_COMPUTE) {}
 
-    // Within the surface, taking saved pixels where there are any. The two ends may overlap.
-    bool Scroll(const CopyRects& rects);
+    // Within the surface. The two ends may overlap.
+    bool Copy(const CopyRects& rects);
     // From the surface of `source`, which may be this one.
     bool Copy(S2SRenderer& source, const CopyRects& rects);
     bool Blend(S2SRenderer& source, const CopyRects& rects);
 
     // Saves what is not saved yet.
     bool SaveRect(const RECT& rect);
+    std::vector<RECT> GetSavedRects(const RECT& rect) const { return IntersectRects(rect, savedRects_); }
     void RemoveSavedRects(const RECT& rect) { RemoveFromRects(savedRects_, rect); }
+    // Draws saved rectangles, moved as far as the copy moves.
+    bool CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved);
 
 private:
-    bool CopyWithin(const CopyRects& rects);
     bool CopyUsingCopyEngine(const CopyRects& rects);
     bool CopyUsing3DEngine(const CopyRects& rects);
-    bool CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved);
     // The S2S texture with those pixels at their own place; null on failure.
     ID3D11Texture2D* CopyToS2STexture(const RECT& rect);
 

@@ -2,11 +2,6 @@
 
 namespace tev::gfx {
 
-SolidFillRenderer::SolidFillRenderer(const CommandRendererParams& params)
-    : CommandRenderer(params, LastWriter::SolidFill, D3D12_COMMAND_LIST_TYPE_DIRECT) {
-    copyEngineFailed_ = HasDirectQueue() && !CreateRenderTargetView();
-}
-
 bool SolidFillRenderer::CreateRenderTargetView() {
     constexpr const char* kName = "CreateRenderTargetView";
     if (!GetQueue().IsReady())

@@ -7,8 +7,11 @@ namespace tev::gfx {
 // Fills by a clear on the direct queue, or else by a shader.
 class SolidFillRenderer final : public CommandRenderer {
 public:
-    explicit SolidFillRenderer(const CommandRendererParams& params);
+    explicit SolidFillRenderer(const CommandRendererParams& params)
+        : CommandRenderer(params, LastWriter::SolidFill, D3D12_COMMAND_LIST_TYPE_DIRECT) {}
 
+    // A failure here counts as one of the copy engine.
+    void Init() { copyEngineFailed_ = HasDirectQueue() && !CreateRenderTargetView(); }
     bool Render(const RECT& rect, ShaderLib::Color color);
 
 private:

@@ -12,14 +12,26 @@ namespace {
 // No setting reaches this threshold.
 constexpr uint32_t kMaxQueuedCommands = D3DCommandSettings{}.maxQueuedCommands;
 
+// A frame buffer is of no use without the part, so its maker hears of the failure too.
+template <class Part>
+std::shared_ptr<Part> MakePart(const char* name) {
+    try {
+        return std::make_shared<Part>();
+    } catch (const std::exception& error) {
+        LogError("%s :: fail to allocate %s. error %s.\n", "D3D11Lvb", name, error.what());
+        throw;
+    }
+}
+
 }  // namespace
 
 D3D11Lvb::D3D11Lvb(ID3D11Texture2D* texture, std::shared_ptr<CopyEngine::Direct3D11ContextFence> fence, bool bypass,
                    std::shared_ptr<Resource11Tracker> tracker)
     : bypass_(bypass),
       texture_(texture),
+      swapChains_(MakePart<D3D11SwapChains>("D3D11SwapChains")),
       fence_(std::move(fence)),
-      tracker_(tracker ? std::move(tracker) : std::make_shared<Resource11Tracker>()) {
+      tracker_(tracker ? std::move(tracker) : MakePart<Resource11Tracker>("Resource11Tracker")) {
     if (!texture_)
         return;
     texture_->GetDesc(&desc_);
@@ -31,18 +43,18 @@ D3D11Lvb::D3D11Lvb(ID3D11Texture2D* texture, std::shared_ptr<CopyEngine::Direct3
     fenceUsable_ = fence_ && fence_->IsValid();
 }
 
-bool D3D11Lvb::IsRecorded(Option option) const {
-    return fenceUsable_ && deferred_ && option != Option::Execute && option != Option::ExecuteAndWait;
+ID3D11DeviceContext* D3D11Lvb::CheckExecuteOption(Option option) const {
+    const bool recorded = fenceUsable_ && deferred_ && option != Option::Execute && option != Option::ExecuteAndWait;
+    return recorded ? deferred_.Get() : immediate_.Get();
 }
 
 template <class Work>
 bool D3D11Lvb::Write(const char* function, ID3D11Resource* used, Option option, Work&& work) {
-    if (!immediate_)
+    ID3D11DeviceContext* const context = CheckExecuteOption(option);
+    if (!context)
         return Refuse("%s :: device context is nullptr.\n", function);
-    const bool recorded = IsRecorded(option);
-    if (!recorded && FAILED(Execute()))
-        return false;
-    if (!work(recorded ? deferred_.Get() : immediate_.Get()))
+    const bool recorded = context == deferred_.Get();
+    if ((!recorded && FAILED(Execute())) || !work(context))
         return false;
 
     state_ = recorded ? State::Recorded : State::Executed;

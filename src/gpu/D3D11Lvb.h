@@ -84,7 +84,8 @@ private:
     // Runs `work(context)` on the context that the option chooses, and keeps the books.
     template <class Work>
     bool Write(const char* function, ID3D11Resource* used, Option option, Work&& work);
-    bool IsRecorded(Option option) const;
+    // The context that a write with this option runs on.
+    ID3D11DeviceContext* CheckExecuteOption(Option option) const;
     bool CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region);
     ShaderLib::SolidFill* FindSolidFill(ID3D11Texture2D* target);
     ShaderLib::AlphaBlend* FindAlphaBlend();
@@ -100,7 +101,7 @@ private:
     ComPtr<ID3D11Texture2D> backupTexture_;
     ComPtr<ID3D11DeviceContext> immediate_;
     ComPtr<ID3D11DeviceContext> deferred_;
-    std::shared_ptr<D3D11SwapChains> swapChains_ = std::make_shared<D3D11SwapChains>();
+    std::shared_ptr<D3D11SwapChains> swapChains_;
     std::shared_ptr<CopyEngine::Direct3D11ContextFence> fence_;
     std::shared_ptr<Resource11Tracker> tracker_;
     Resource11Tracker::PendingSet pending_;

@@ -69,6 +69,11 @@ D3D11Lvb* D3DRenderResources::GetFirstLvb(const char* function) const {
     return nullptr;
 }
 
+ID3D11Device* D3DRenderResources::GetD3D11Device() const {
+    const D3D11Lvb* const lvb = GetFirstLvb("GetD3D11Device");
+    return lvb ? lvb->GetDevice() : nullptr;
+}
+
 // All the engines share one device and its queues, so any that works on Direct3D 12 will do.
 const CopyEngine::D3D12CopyEngine* D3DRenderResources::GetCopyEngine(const char* function) const {
     for (const auto& [id, surface] : surfaces_) {
@@ -164,13 +169,24 @@ D3DRenderResources::S2STextures& D3DRenderResources::FindS2STextures(uint32_t id
 
 ID3D11Texture2D* D3DRenderResources::GetD3D11S2SResource(uint32_t id, uint32_t width, uint32_t height) {
     S2STextures& textures = FindS2STextures(id, width, height);
-    if (textures.d3d11)
-        return textures.d3d11.Get();
-    const D3D11Lvb* const lvb = GetFirstLvb("GetD3D11Device");
-    if (!lvb)
+    if (!textures.d3d11)
+        textures.d3d11 = CreateD3D11S2SResource(textures.width, textures.height);
+    return textures.d3d11.Get();
+}
+
+ID3D12Resource* D3DRenderResources::GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height) {
+    S2STextures& textures = FindS2STextures(id, width, height);
+    if (!textures.d3d12)
+        textures.d3d12 = CreateD3D12S2SResource(textures.width, textures.height);
+    return textures.d3d12.get();
+}
+
+ComPtr<ID3D11Texture2D> D3DRenderResources::CreateD3D11S2SResource(uint32_t width, uint32_t height) const {
+    ID3D11Device* const device = GetD3D11Device();
+    if (!device)
         return nullptr;
-    const D3D11_TEXTURE2D_DESC desc = {.Width = textures.width,
-                                       .Height = textures.height,
+    const D3D11_TEXTURE2D_DESC desc = {.Width = width,
+                                       .Height = height,
                                        .MipLevels = 1,
                                        .ArraySize = 1,
                                        .Format = format_,
@@ -178,23 +194,21 @@ ID3D11Texture2D* D3DRenderResources::GetD3D11S2SResource(uint32_t id, uint32_t w
                                        .Usage = D3D11_USAGE_DEFAULT,
                                        .BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
                                        .MiscFlags = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_SHARED_NTHANDLE};
-    ReportD3DError("CreateD3D11S2SResource", lvb->GetDevice()->CreateTexture2D(&desc, nullptr, &textures.d3d11),
+    ComPtr<ID3D11Texture2D> texture;
+    ReportD3DError("CreateD3D11S2SResource", device->CreateTexture2D(&desc, nullptr, &texture),
                    "ID3D11Device::CreateTexture2D(S2S)");
-    return textures.d3d11.Get();
+    return texture;
 }
 
-ID3D12Resource* D3DRenderResources::GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height) {
+D3DRenderResources::QueueResource D3DRenderResources::CreateD3D12S2SResource(uint32_t width, uint32_t height) const {
     constexpr D3D12_RESOURCE_STATES kInitialState = D3D12_RESOURCE_STATE_COPY_DEST;
-    S2STextures& textures = FindS2STextures(id, width, height);
-    if (textures.d3d12)
-        return textures.d3d12.get();
     const CopyEngine::D3D12CopyEngine* const engine = GetCopyEngine("GetD3D12Device");
     if (!engine)
         return nullptr;
     const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT, .CreationNodeMask = 1, .VisibleNodeMask = 1};
     const D3D12_RESOURCE_DESC desc = {.Dimension = D3D12_RESOURCE_DIMENSION_TEXTURE2D,
-                                      .Width = textures.width,
-                                      .Height = textures.height,
+                                      .Width = width,
+                                      .Height = height,
                                       .DepthOrArraySize = 1,
                                       .MipLevels = 1,
                                       .Format = format_,
@@ -208,8 +222,7 @@ ID3D12Resource* D3DRenderResources::GetD3D12S2SResource(uint32_t id, uint32_t wi
     created->SetName(L"S2STexture");
     QueueResource texture(created.Detach(), {engine->GetParams().queueManager});
     engine->GetQueueManager().SetResourceState(texture.get(), 0, CopyEngine::OnEveryQueue(kInitialState));
-    textures.d3d12 = std::move(texture);
-    return textures.d3d12.get();
+    return texture;
 }
 
 void D3DRenderResources::QueueResourceDeleter::operator()(ID3D12Resource* resource) const {

@@ -81,8 +81,11 @@ private:
         QueueResource d3d12;
     };
 
+    // Each logs why it gives null.
     D3D11Lvb* GetFirstLvb(const char* function) const;
+    ID3D11Device* GetD3D11Device() const;
     const CopyEngine::D3D12CopyEngine* GetCopyEngine(const char* function) const;
+
     void PerformPendingUploads();
     void ExecuteAndWaitAllOperationQueue();
     void DropSizedResources();
@@ -96,6 +99,8 @@ private:
                                               D3D12_COMMAND_LIST_TYPE type, uint32_t width, uint32_t height);
 
     S2STextures& FindS2STextures(uint32_t id, uint32_t width, uint32_t height);
+    ComPtr<ID3D11Texture2D> CreateD3D11S2SResource(uint32_t width, uint32_t height) const;
+    QueueResource CreateD3D12S2SResource(uint32_t width, uint32_t height) const;
 
     const DXGI_FORMAT format_;
     const bool optimizeGpuMemoryUse_;  // all surfaces share one S2S texture
