@@ -178,7 +178,8 @@ TEST(D3D11Bitmap, ReadsTenBitPixelsAndRefusesWiderOnes) {
     constexpr uint32_t kNvidia = 0x10DE;
     constexpr uint32_t kIntel = 0x8086;
     for (const uint32_t vendor : {kIntel, kNvidia}) {
-        const TestPlatform platform({.vendorId = vendor});
+        // The stand-in swap chains have no format of 8 bytes per pixel.
+        const TestPlatform platform({.swapChains = vendor == kIntel, .vendorId = vendor});
         Registry registry;
         registry.SetUser(L"OptimizeGpuMemoryUse", 1);
         Session session({.renderer = RendererType::D3D11, .width = 8, .height = 8, .colorMode = Colorspace10Bit});
