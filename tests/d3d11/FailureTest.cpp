@@ -1,4 +1,4 @@
-// A copy engine that fails, and a device that is removed.
+// A copy engine or a batch that fails, and a device that is removed.
 #include "tests/support/D3D11Modes.h"
 
 namespace test {
@@ -100,6 +100,20 @@ TEST(FailingCopyEngine, ASurfaceWithoutOneStaysInOrderWithThoseThatHaveOne) {
     session.platform->FailCall("ID3D12Device::OpenSharedHandle", E_FAIL, standins::kOnce);
     EXPECT_TRUE(StreamReadsBack(*session, StreamProfile::D3D11Whole(false), 5, 150));
     EXPECT_EQ(session.log.Count("Copy Engine (OSS Dest) d3d12 initialization failed."), 1u);
+}
+
+// The commands were accepted long before, so only the flush can tell.
+TEST(FailingBatch, IsReportedByTheFlush) {
+    ModeSession session({.batched = true, .settings = {{L"D3DCommandExecuteOption", 0}}}, kWidth, kHeight);
+    ASSERT_TRUE(DrawFill(session->Primary(), RectAt(0, 0, 8, 8), 0x336699));
+    ASSERT_TRUE(DrawImage(session->Primary(), Noise(8, 8, 1), 0, 0));
+    session.platform->FailCall("FinishCommandList", E_FAIL, standins::kOnce);
+    EXPECT_EQ(session->EndFrame(), RenderResult::StepFailed);
+
+    Scene scene(*session);
+    ASSERT_TRUE(scene.Draw(2));
+    ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(scene.picture));
 }
 
 TEST(RemovedDevice, IsReportedByTheFlushAndTheNextRendererDraws) {

@@ -54,6 +54,8 @@ TEST(D3D11Surface, RefusesWhatItCannotDrawAndLeavesNoTrace) {
     EXPECT_FALSE(DrawFill(terminated, tile.Bounds(), 0));
     EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&origin, &origin, 8, 8, 0x00, nullptr, nullptr));
     EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&origin, &beyond, 8, 8, kSourceCopy, nullptr, nullptr));
+    EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&origin, &origin, 0, 8, kSourceCopy, nullptr, nullptr));
+    EXPECT_TRUE(session.log.Has("CmdSrcToSrcBitBlt: invalid region [0,0,0,8] size in bound [0,8]."));
     EXPECT_FALSE(surface.Render(&origin, &origin, 8, 8, nullptr, nullptr));
     EXPECT_EQ(session->Renderer().CreateSurface(2, 0, 8), nullptr);
     EXPECT_EQ(session->Renderer().CreateSurface(2, 1 << 20, 8), nullptr);
@@ -94,6 +96,49 @@ TEST(D3D11Surface, CommandsAtTheEndsOfTheirRangesStayInside) {
         ASSERT_TRUE(DrawImage(surface, picture, 0, 0));
         ASSERT_EQ(session->EndFrame(), RenderResult::Done);
         EXPECT_TRUE(ScreenShows(picture));
+    }
+}
+
+TEST(D3D11Surface, MarksAFillAndABlitDirtyAsClippedAndAScrollAsGiven) {
+    ModeSession session({}, kWidth, kHeight);
+    GfxSurface& surface = session->Primary();
+    const RECT clip = {-10, 5, 20, kHeight + 10};
+    const RECT aroundClip = {-50, -50, 500, 500};
+    const _QWColor color = ColorOf(0x336699);
+    const _QWPoint from = {-4, 0};
+    const _QWPoint to = {30, 30};
+    ASSERT_TRUE(surface.CmdChangeSimpleClipRegion(&clip));
+    ASSERT_TRUE(surface.CmdSolidFill(&aroundClip, &color, 1, nullptr));
+    ASSERT_TRUE(DrawImage(surface, Image(8, 8), kWidth - 3, -2));
+    ASSERT_TRUE(surface.CmdSrcToSrcBitBlt(&to, &from, 10, 10, kSourceCopy, nullptr, nullptr));
+    const std::vector<RECT> expected = {{0, 5, 20, kHeight}, {kWidth - 3, 0, kWidth, 6}, {30, 30, 40, 40}};
+    EXPECT_EQ(surface.GetDirtyRects(), expected);
+}
+
+// One buffer serves a batch, and without a fence it serves every upload.
+TEST(D3D11Surface, SteadyFramesOfUploadsMakeNoNewBuffer) {
+    const Mode modes[] = {{.name = "NoFences", .gpu = Gpu::NoFences},
+                          {.name = "Fences"},
+                          {.name = "Batched", .batched = true},
+                          {.name = "Queues", .queues = kAllQueues},
+                          {.name = "QueuesBatched", .queues = kAllQueues, .batched = true}};
+    constexpr int kTiles = 6;
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode);
+        ModeSession session(mode, kWidth, kHeight);
+        const auto buffersMadeIn = [&](int frames) {
+            session.platform->ResetCounters();
+            for (int frame = 0; frame < frames; ++frame) {
+                for (int tile = 0; tile < kTiles; ++tile)
+                    EXPECT_TRUE(DrawImage(session->Primary(), Image(16, 16), tile * 16, 0));
+                EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+                EXPECT_TRUE(session->Renderer().FlushSurfaces());
+            }
+            return session.platform->CallCount("CreateTexture2D") +
+                   session.platform->CallCount("CreateCommittedResource");
+        };
+        EXPECT_EQ(buffersMadeIn(1), mode.batched || mode.gpu == Gpu::NoFences ? 1u : kTiles);
+        EXPECT_EQ(buffersMadeIn(5), 0u);
     }
 }
 
@@ -213,6 +258,27 @@ TEST(D3D11Renderer, PresentsAFrameOnlyWhenDirtyAndARepaintOnlyWhenClean) {
     EXPECT_EQ(session->Renderer().Flush(false, nullptr, nullptr), RenderResult::NothingToFlush);
     EXPECT_EQ(presents(endFrame), 1u);
     EXPECT_EQ(presents(repaint), 1u);
+}
+
+TEST(D3D11Renderer, InSeamlessModeBatchesAndWaitsUnlessTheRegistrySaysOtherwise) {
+    using enum CopyEngine::CommandExecuteOption;
+    for (const bool configured : {false, true}) {
+        const TestPlatform platform;
+        Registry registry;
+        registry.SetUser(L"UseLVB", 0);
+        if (configured) {
+            registry.SetUser(L"EnableOptimizedBltCopy", 0);
+            registry.SetUser(L"OptimizeGpuMemoryUse", 0);
+        }
+        Session session({.renderer = RendererType::D3D11});
+        session.StopRenderer();
+        session.SetSeamless(true);
+        session.StartRenderer();
+        const D3DRenderSettings& settings = *session.Context().GetD3DCommandSettings();
+        EXPECT_EQ(settings.enableOptimizedBltCopy, !configured);
+        EXPECT_EQ(settings.commands.executeOption, configured ? Execute : ExecuteAndWait);
+        EXPECT_FALSE(session.Context().IsLvbBypass());
+    }
 }
 
 TEST(D3D11Renderer, ChoosesTheBestDecoderThatStarts) {

@@ -110,6 +110,18 @@ TYPED_TEST(Pools, ExhaustionGivesNoneUntilALeaseEnds) {
     EXPECT_TRUE(this->Shared(1, 1));
 }
 
+TYPED_TEST(Pools, ASmallRequestLeavesTheLargeBufferForALargeOne) {
+    this->Start(UINT32_MAX);
+    for (uint32_t round = 0; round < 3; ++round) {
+        std::vector<decltype(this->Shared(1, 1))> leases;
+        for (const uint32_t turn : {0, 1, 2}) {
+            const uint32_t side = kSide << (turn + round) % 3;
+            leases.push_back(this->Shared(side, side));
+        }
+    }
+    EXPECT_EQ(this->platform.CallCount(this->kCreate), 3u);
+}
+
 TYPED_TEST(Pools, OutOfMemoryLeavesTheBuffersThatThereAre) {
     this->Start(UINT32_MAX);
     this->Send(this->Shared(kSide, kSide), kWhole, 1);
