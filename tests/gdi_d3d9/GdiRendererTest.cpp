@@ -1,9 +1,11 @@
 #include <thread>
 
-#include "sample/Screen.h"
+#include "standins/platform/hooks/ExportHook.h"
 #include "tests/gdi_d3d9/SurfaceTesting.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Registry.h"
+#include "tests/support/TestPlatform.h"
 
 namespace test {
 namespace {
@@ -194,10 +196,16 @@ Image ShowFirstPicture(Session& session) {
     return first;
 }
 
-// What the screen shows once anything that was presented has had time to arrive.
-Image SettledScreen(const RECT& area) {
-    Sleep(200);
-    return sample::CaptureScreen(area);
+// Unlike the screen, the render window holds at once what has been presented, so it can tell that nothing was.
+Image WindowPicture(Session& session) {
+    Image picture(320, 240);
+    const sample::DeviceContext memory(sample::Area::Of(picture.Bounds()));
+    const HWND window = GetWindow(session.host.MainWindow(), GW_CHILD);
+    const HDC dc = GetDC(window);
+    EXPECT_TRUE(BitBlt(memory.hdc, 0, 0, picture.width, picture.height, dc, 0, 0, SRCCOPY));
+    ReleaseDC(window, dc);
+    std::copy_n(static_cast<const Pixel*>(memory.bitmap->bits), picture.pixels.size(), picture.pixels.begin());
+    return picture;
 }
 
 TEST(GdiRenderer, PresentsNothingUntilTheHostAllowsIt) {
@@ -216,7 +224,7 @@ TEST(GdiRenderer, PresentsNothingUntilTheHostAllowsIt) {
             EXPECT_EQ(session.EndFrame(), RenderResult::Done);
             EXPECT_EQ(session.host.VornFlags(), atomicDisplay ? TevVornTable::kFlagAtomicDisplay : 0);
         }
-        EXPECT_FALSE(SameImage(SettledScreen(picture.Bounds()), picture));
+        EXPECT_FALSE(SameImage(WindowPicture(session), picture));
 
         // Once allowed, it does not ask again, and shows what was drawn meanwhile.
         session.host.answers.mayPresent = 0;
@@ -232,9 +240,9 @@ TEST(GdiRenderer, ARepaintWaitsForTheEndOfTheFrame) {
     const Image second = Noise(320, 240, 2);
     EXPECT_TRUE(DrawImage(session.Primary(), second, 0, 0));
     EXPECT_EQ(session.Repaint(second.Bounds()), RenderResult::Done);
-    EXPECT_TRUE(SameImage(SettledScreen(first.Bounds()), first));
+    EXPECT_TRUE(SameImage(WindowPicture(session), first));
     EXPECT_EQ(session.EndFrame(), RenderResult::Done);
-    EXPECT_TRUE(ScreenShows(second));
+    EXPECT_TRUE(SameImage(WindowPicture(session), second));
 }
 
 TEST(GdiRenderer, ARecordedSessionIsDrawnButNeverPresented) {
@@ -243,7 +251,7 @@ TEST(GdiRenderer, ARecordedSessionIsDrawnButNeverPresented) {
     EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
     EXPECT_EQ(session.EndFrame(), RenderResult::Done);
     EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
-    EXPECT_FALSE(SameImage(SettledScreen(picture.Bounds()), picture));
+    EXPECT_FALSE(SameImage(WindowPicture(session), picture));
     EXPECT_TRUE(SameImage(ReadBack(session.Primary()), picture));
 }
 
@@ -255,6 +263,28 @@ TEST(GdiRenderer, FollowsTheHostToANewDeviceContext) {
     EXPECT_TRUE(DrawImage(session.Primary(), second, 0, 0));
     EXPECT_EQ(session.EndFrame(), RenderResult::Done);
     EXPECT_TRUE(ScreenShows(second));
+}
+
+TEST(GdiRenderer, InARemoteSessionPresentsByDirect3DOnlyWithAGpuOrWhenToldTo) {
+    static int (*real)(int);
+    const standins::ExportHook remote(
+        L"user32.dll", "GetSystemMetrics", +[](int index) { return index == SM_REMOTESESSION ? 1 : real(index); },
+        &real);
+    constexpr uint32_t kNoGpuVendor = 0x1414;
+    const struct {
+        standins::PlatformOptions platform;
+        bool configured;
+        RendererType expected;
+    } cases[] = {{{}, false, RendererType::GdiHybrid},
+                 {{.vendorId = kNoGpuVendor}, false, RendererType::Gdi},
+                 {{.vendorId = kNoGpuVendor}, true, RendererType::GdiHybrid}};
+    for (const auto& row : cases) {
+        Registry registry;
+        if (row.configured)
+            registry.SetMachine(L"PresentDevice", 1);
+        const TestPlatform platform(row.platform);
+        EXPECT_NO_THROW(Session({.renderer = RendererType::GdiHybrid}, row.expected)) << &row - cases;
+    }
 }
 
 TEST(GdiRenderer, NeedsTheHostsStateAndContext) {

@@ -110,7 +110,7 @@ TEST_P(SurfaceInput, BadCommandsAreRefusedAndDrawNothing) {
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
 }
 
-TEST_P(SurfaceInput, ReadsNothingOutsideABitmap) {
+TEST_P(SurfaceInput, ReadsNothingOutsideWhatItIsGiven) {
     // Rows of 15 bytes, without the padding that the host's graphics table expects.
     const Image image = Noise(5, 7, 2);
     const GuardedBuffer packed(15 * 7);
@@ -130,6 +130,9 @@ TEST_P(SurfaceInput, ReadsNothingOutsideABitmap) {
     EXPECT_TRUE(surface.Render(&to, &from, UINT32_MAX, UINT32_MAX, &picture, nullptr));
     EXPECT_EQ(surface.GetDirtyRects().back(), RectAt(60, 60, 3, 4));
     expected.Paste(image.Crop({2, 3, 5, 7}), 60, 60);
+
+    const GuardedBuffer lastSixColors(6 * sizeof(_QWPaletteEntry));
+    EXPECT_TRUE(surface.CmdChangePalette(250, reinterpret_cast<_QWPaletteEntry*>(lastSixColors.data()), 10));
 
     EXPECT_TRUE(DrawFill(surface, {140, 90, INT32_MAX, INT32_MAX}, 0x00FF00));
     expected.Fill({140, 90, 150, 100}, 0x00FF00);
@@ -162,6 +165,19 @@ TEST_P(SurfaceInput, LinesAreDrawnWholeThoughTheirBoundsEndOnThem) {
     expected.Fill({128, 21, 129, 81}, 0xFFFFFF);
     for (int i = 61; i <= 70; ++i)
         expected.At(i, i) = 0xFFFFFF;
+    EXPECT_TRUE(SameImage(ReadBack(surface), expected));
+}
+
+TEST_P(SurfaceInput, GradientsAndEmptyPathsReportTheBoundsOfTheirPoints) {
+    const _QWGradientVertex corners[] = {{100, 50}, {3, 4}};
+    const GRADIENT_RECT mesh = {0, 1};
+    _QWPath unknownKind = {.flags = 2, .start = {5, 5}};
+    EXPECT_TRUE(surface.CmdGradientFill(GRADIENT_FILL_RECT_H, 2, corners, 1, &mesh));
+    EXPECT_TRUE(surface.CmdGradientFill(GRADIENT_FILL_RECT_H, 0, nullptr, 0, nullptr));
+    EXPECT_TRUE(surface.CmdDrawPath(&unknownKind));
+    const RECT none = {INT32_MAX, INT32_MAX, 0, 0};
+    EXPECT_EQ(surface.GetDirtyRects(), (std::vector<RECT>{{3, 4, 100, 50}, none, none}));
+    expected.Fill({3, 4, 100, 50}, 0);
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
 }
 
