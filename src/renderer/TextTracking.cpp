@@ -63,7 +63,7 @@ TextResult TextTracking::Render() {
     const RECT reach = GetBoundingRect(pending_);
     const bool drawn = std::ranges::all_of(tiles_, [&](const auto& entry) {
         const Tile& tile = entry.second;
-        return !Intersects(tile.place, reach) || !IntersectsPendingRects(tile.place) || Redraw(tile);
+        return !Intersects(tile.place, reach) || !IntersectsPendingRects(tile.place) || owner_.RenderText(tile);
     });
     FreeBlocks();
     return drawn ? TextResult::Done : TextResult::DrawingFailed;
@@ -73,12 +73,6 @@ void TextTracking::AllocBlock(std::span<const RECT> covered) {
     if (pending_.size() >= kMaxPendingRects)
         pending_.assign(1, GetBoundingRect(pending_));
     pending_.insert(pending_.end(), covered.begin(), covered.end());
-}
-
-bool TextTracking::Redraw(const Tile& tile) {
-    _QWBitmapInfo info = tile.info;
-    info.colorTable = info.colorspace == ColorspaceMonochrome ? tile.colors.data() : nullptr;
-    return owner_.RenderText(tile.place, info, tile.bits.data());
 }
 
 void TextTracking::AddTile(Tile tile) {

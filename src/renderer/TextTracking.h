@@ -16,10 +16,17 @@ enum class TextResult : int32_t { Done = 0, Unavailable = -1, Refused = -2, Draw
 // Used under the renderer lock.
 class TextTracking {
 public:
+    struct Tile {
+        RECT place = {};
+        _QWBitmapInfo info = {};
+        std::array<_QWColor, 2> colors = {};  // of a monochrome tile; the host's table does not outlive its call
+        std::vector<uint8_t> bits = {};       // none where the pixels are kept on the GPU
+    };
+
     class Owner {
     public:
-        // Copies the top left of the bitmap to `place`, whatever the clip region.
-        virtual bool RenderText(const RECT& place, const _QWBitmapInfo& info, const void* bits) = 0;
+        // Draws the tile at its place, whatever the clip region.
+        virtual bool RenderText(const Tile& tile) = 0;
 
     protected:
         ~Owner() = default;
@@ -43,15 +50,6 @@ public:
     void AllocBlock(std::span<const RECT> covered);
 
 protected:
-    struct Tile {
-        RECT place = {};
-        _QWBitmapInfo info = {};
-        std::array<_QWColor, 2> colors = {};  // of a monochrome tile; the host's table does not outlive its call
-        std::vector<uint8_t> bits = {};
-    };
-
-    virtual bool Redraw(const Tile& tile);
-
     bool IsOnSurface(const RECT& place) const { return !IsEmpty(place) && RectContainsRect(bounds_, place); }
     void AddTile(Tile tile);
     void FreeBlocks() { pending_.clear(); }

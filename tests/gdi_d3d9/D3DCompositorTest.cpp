@@ -7,6 +7,7 @@ namespace test {
 namespace {
 
 using namespace tev::gfx;
+using enum D3DCompositor::Composition;
 
 // Odd sizes, where being half a pixel off shows.
 constexpr int kWidth = 123;
@@ -26,7 +27,7 @@ protected:
     }
 
     D3D9Texture TextureOf(const Image& image) const {
-        const D3D9Texture gpu = WithSurface("", holder.CreateLvbTexture(nullptr));
+        const D3D9Texture gpu = WithSurface("", holder.CreateTexture(kWidth, kHeight, nullptr));
         MirroredTexture both(*device, gpu, WithSurface("", CreateSystemTexture("", *device, kWidth, kHeight)), kWidth,
                              kHeight);
         EXPECT_TRUE(both.Load("", {image.pixels.data(), D3DFMT_A8R8G8B8, image.Pitch()},
@@ -70,17 +71,17 @@ protected:
 };
 
 TEST_F(Compositor, DrawsOneOrTwoTexturesOnTheRenderTarget) {
-    EXPECT_TRUE(compositor->ComposeTextures(layerTexture.texture.Get()));
+    EXPECT_TRUE(compositor->Compose(layerTexture.texture.Get(), LvbToTarget));
     EXPECT_TRUE(SameImage(PixelsOf(backBuffer), Blended(), 1));
-    EXPECT_TRUE(compositor->ComposeTextures(nullptr));
+    EXPECT_TRUE(compositor->Compose(nullptr, LvbToTarget));
     EXPECT_TRUE(SameImage(PixelsOf(backBuffer), picture));
     EXPECT_TRUE(SameImage(PixelsOf(lvb.surface), picture));
 }
 
 TEST_F(Compositor, BlendsTheTextLayerIntoTheLvbAndPutsTheStateBack) {
-    EXPECT_TRUE(compositor->ComposeLLTtoLVBTexture(*layerTexture.texture.Get()));
+    EXPECT_TRUE(compositor->Compose(layerTexture.texture.Get(), LltToLvb));
     EXPECT_TRUE(SameImage(PixelsOf(lvb.surface), Blended(), 1));
-    EXPECT_TRUE(compositor->ComposeTextures(nullptr));
+    EXPECT_TRUE(compositor->Compose(nullptr, LvbToTarget));
     EXPECT_TRUE(SameImage(PixelsOf(backBuffer), PixelsOf(lvb.surface)));
 }
 

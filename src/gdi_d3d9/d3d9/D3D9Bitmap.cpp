@@ -7,25 +7,30 @@ bool D3D9Bitmap::CopyBitmap(_QWRect area, void* /*unused*/, void* destination, u
                                          [&] { return CopyChanges(bounds_, area, destination, pitch, fullCopy != 0); });
 }
 
+// Unpadded memory gets the whole area, changed or not.
 bool D3D9Bitmap::Read(std::vector<RECT> changed, const Destination& destination) {
-    // Unpadded memory can stand in for a texture, and then gets the whole area, changed or not.
     const RECT& area = destination.area;
-    if (!IsEmpty(area) && Width(area) * kBytesPerPixel == destination.pitch) {
-        if (RectContainsRect(bounds_, area))
-            return reader_.ReadInto("tev::gfx::D3D9Bitmap::CopyBitmapUsingGetRenderTargetData", area, destination.bits);
-        changed = IntersectRects(bounds_, {&area, 1});
-    }
-    if (changed.empty())
-        return true;
+    if (IsEmpty(area) || Width(area) * kBytesPerPixel != destination.pitch)
+        return CopyBitmapUsingLockRect(changed, destination);
+    if (RectContainsRect(bounds_, area))
+        return CopyBitmapUsingGetRenderTargetData(destination);
+    return CopyBitmapUsingLockRect(IntersectRects(bounds_, {&area, 1}), destination);
+}
 
-    const RECT box = GetBoundingRect(changed);
-    return reader_.Read(
-        "tev::gfx::D3D9Bitmap::CopyBitmapUsingLockRect", box, [&](const uint8_t* pixels, ptrdiff_t pitch) {
-            for (const RECT& rect : changed)
-                destination.Write(rect, pixels + (rect.top - box.top) * pitch + (rect.left - box.left) * kBytesPerPixel,
-                                  pitch);
-            return true;
-        });
+bool D3D9Bitmap::CopyBitmapUsingGetRenderTargetData(const Destination& destination) {
+    return reader_.ReadInto("tev::gfx::D3D9Bitmap::CopyBitmapUsingGetRenderTargetData", destination.area,
+                            destination.bits);
+}
+
+bool D3D9Bitmap::CopyBitmapUsingLockRect(std::span<const RECT> rects, const Destination& destination) {
+    const RECT box = GetBoundingRect(rects);
+    const auto write = [&](const uint8_t* pixels, ptrdiff_t pitch) {
+        for (const RECT& rect : rects)
+            destination.Write(rect, pixels + (rect.top - box.top) * pitch + (rect.left - box.left) * kBytesPerPixel,
+                              pitch);
+        return true;
+    };
+    return rects.empty() || reader_.Read("tev::gfx::D3D9Bitmap::CopyBitmapUsingLockRect", box, std::cref(write));
 }
 
 }  // namespace tev::gfx

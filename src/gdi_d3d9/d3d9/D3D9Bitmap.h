@@ -15,6 +15,8 @@ public:
 
 private:
     bool Read(std::vector<RECT> changed, const Destination& destination) override;
+    bool CopyBitmapUsingGetRenderTargetData(const Destination& destination);
+    bool CopyBitmapUsingLockRect(std::span<const RECT> rects, const Destination& destination);
 
     D3D9Reader reader_;
     RECT bounds_;

@@ -37,9 +37,8 @@ bool D3D9Device::Create(const char* caller, IDirect3D9Ex& direct3D, HWND window,
                    "LPDIRECT3D9EX::CreateDevice");
 }
 
-ComPtr<IDirect3DTexture9> D3D9Device::CreateLvbTexture(HANDLE* shared) const {
-    return CreateGpuTexture("tev::gfx::D3D9Device::CreateTexture", *device_.Get(), parameters_.BackBufferWidth,
-                            parameters_.BackBufferHeight, shared);
+ComPtr<IDirect3DTexture9> D3D9Device::CreateTexture(uint32_t width, uint32_t height, HANDLE* shared) const {
+    return CreateGpuTexture("tev::gfx::D3D9Device::CreateTexture", *device_.Get(), width, height, shared);
 }
 
 }  // namespace tev::gfx

@@ -11,9 +11,10 @@ public:
     bool Initialize(HWND window, uint32_t width, uint32_t height);
     // For a caller that has made its own checks.
     bool Create(const char* caller, IDirect3D9Ex& direct3D, HWND window, uint32_t width, uint32_t height);
+    void Release() { *this = {}; }
 
-    // A render target of the session's size; null on failure. `shared` is as for IDirect3DDevice9::CreateTexture.
-    ComPtr<IDirect3DTexture9> CreateLvbTexture(HANDLE* shared) const;
+    // A render target; null on failure. `shared` is as for IDirect3DDevice9::CreateTexture.
+    ComPtr<IDirect3DTexture9> CreateTexture(uint32_t width, uint32_t height, HANDLE* shared) const;
 
     // Null until it is made.
     IDirect3DDevice9Ex* Get() const { return device_.Get(); }

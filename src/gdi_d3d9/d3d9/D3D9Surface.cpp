@@ -10,6 +10,7 @@
 namespace tev::gfx {
 namespace {
 
+constexpr char kInitialize[] = "tev::gfx::D3D9Surface::Initialize";
 constexpr char kSrcToSrcCopy[] = "tev::gfx::D3D9Surface::SrcToSrcCopy";
 constexpr char kBitBltWithSource[] = "tev::gfx::D3D9Surface::BitBltWithSource";
 
@@ -22,22 +23,26 @@ RECT BoundsOf(const char* caller, IDirect3DSurface9& surface) {
 
 }  // namespace
 
+bool D3D9Surface::Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) {
+    return InitializeAs(kInitialize, id, width, height, colorspace);
+}
+
 bool D3D9Surface::CreatePixels(_Colorspace /*colorspace*/) {
-    constexpr char kName[] = "tev::gfx::D3D9Surface::Initialize";
     if (!setup_.device || picture_)
         return false;
     IDirect3DDevice9& device = *setup_.device.Get();
     if (IsPrimary()) {
-        const RECT lvb = BoundsOf(kName, *setup_.lvb.surface.Get());
+        const RECT lvb = BoundsOf(kInitialize, *setup_.lvb.surface.Get());
         picture_.emplace(device, setup_.lvb, setup_.lvbMemory, lvb.right, lvb.bottom);
         return !IsEmpty(lvb);
     }
 
-    D3D9Texture gpu = WithSurface(kName, CreateOSSTexture());
+    D3D9Texture gpu = WithSurface(kInitialize, CreateOSSTexture());
     if (!gpu)
         return false;
-    D3D9Texture memory = WithSurface(kName, CreateSystemTexture(kName, device, width_, height_));
-    return memory && picture_.emplace(device, std::move(gpu), std::move(memory), width_, height_).UploadAll(kName);
+    D3D9Texture memory = WithSurface(kInitialize, CreateSystemTexture(kInitialize, device, width_, height_));
+    return memory &&
+           picture_.emplace(device, std::move(gpu), std::move(memory), width_, height_).UploadAll(kInitialize);
 }
 
 ComPtr<IDirect3DTexture9> D3D9Surface::CreateOSSTexture() {
@@ -74,13 +79,11 @@ bool D3D9Surface::FlushGpuSurface() const {
 bool D3D9Surface::WithContext(const RECT& read, const RECT& drawn, const PaintWork& work) {
     if (!picture_ || !picture_->Refresh(read) || !picture_->Refresh(drawn))
         return false;
-    const bool painted = [&] {
-        const GDIInterop lent(picture_->Memory(), painter_);
-        return lent.Get() && work(*lent.Get());
-    }();
-    if (!painted)
-        picture_->MarkStale(drawn);
-    return painted && picture_->Upload("tev::gfx::D3D9Surface::ReleaseHDC", drawn);
+    GDIInterop lent(*picture_, painter_);
+    if (lent.Get() && work(*lent.Get()) && lent.ReleaseHDC(drawn))
+        return true;
+    picture_->MarkStale(drawn);
+    return false;
 }
 
 void D3D9Surface::ChangePalette(uint8_t first, std::span<const _QWPaletteEntry> entries) {
@@ -208,6 +211,20 @@ bool D3D9Surface::CopyBitmapOnD3DTexture(const SourceBitmap& bitmap, const CopyR
     return picture_->Load("tev::gfx::D3D9Surface::CopyBitmapOnD3DTexture",
                           {bitmap.bits, format, bitmap.pitch, format == D3DFMT_P8 ? palette_.data() : nullptr}, copy,
                           picture_->Gpu());
+}
+
+bool D3D9Surface::RenderText(const TextTracking::Tile& tile) {
+    constexpr char kName[] = "tev::gfx::D3D9Surface::RenderText";
+    const Profile profile(renderer_.GetStatistics());
+    const RECT& place = tile.place;
+    picture_->MarkStale(place);
+    const HRESULT result =
+        setup_.device->StretchRect(GetD3DTextTracking()->Layer(), &place, GetGpuSurface(), &place, D3DTEXF_NONE);
+    if (FAILED(result)) {
+        LogError("%s :: StretchRect Failed. DestRect = SrcRect = {%d, %d, %d, %d} failed.", kName, place.left,
+                 place.top, place.right, place.bottom);
+    }
+    return !Failed(kName, result, "LPDIRECT3DDEVICE9::StretchRect");
 }
 
 // The present device, when the windows and not this surface hold the session's picture.

@@ -28,6 +28,7 @@ public:
         : GDISurface(renderer, textTracking), setup_(std::move(setup)) {}
     ~D3D9Surface() override { Terminate(); }
 
+    bool Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) override;
     void Terminate() override;
     GfxBitmap* CreateGfxBitmap() override;
 
@@ -49,6 +50,7 @@ private:
     bool BlitSurface(GDISurface& source, const CopyRects& copy, uint8_t rop3, _QWInvalidSource* report) override;
     bool BlitBitmap(const SourceBitmap& bitmap, const CopyRects& copy, uint8_t rop3) override;
     bool DrawPicture(const SourceBitmap& picture, const CopyRects& copy) override;
+    bool RenderText(const TextTracking::Tile& tile) override;
     bool TakesGpuPictures() const override { return picture_.has_value(); }
     void OnDrawnOnGpu(const RECT& rect) override { picture_->MarkStale(rect); }
 

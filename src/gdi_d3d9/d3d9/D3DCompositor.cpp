@@ -151,11 +151,22 @@ bool D3DCompositor::CreateStateBlockS2Tex(IDirect3DTexture9& second) {
     return twoTextures_ != nullptr;
 }
 
-bool D3DCompositor::ComposeLLTtoLVBTexture(IDirect3DTexture9& llt) {
-    if (!lltToLvb_ && !CreateStateBlockLLTtoLVB(llt))
+bool D3DCompositor::Compose(IDirect3DTexture9* texture, Composition composition) {
+    return composition == Composition::LltToLvb ? ComposeLLTtoLVBTexture(texture) : ComposeTextures(texture);
+}
+
+bool D3DCompositor::ComposeLLTtoLVBTexture(IDirect3DTexture9* llt) {
+    constexpr char kName[] = "tev::gfx::D3DCompositor::ComposeLLTtoLVBTexture";
+    if (!llt) {
+        return Refuse(
+            "%s :: One of the required resource is null. D3D9Device = %p, D3D9LLTTexture = %p, D3D9LVBTexture = %p, "
+            "D3D9LVBTextureSurface = %p",
+            kName, device_.Get(), llt, lvb_.texture.Get(), lvb_.surface.Get());
+    }
+    if (!lltToLvb_ && !CreateStateBlockLLTtoLVB(*llt))
         return false;
     const ChangeRenderTarget changed(device_.Get(), lvb_.surface.Get());
-    return changed && DrawWith("tev::gfx::D3DCompositor::ComposeLLTtoLVBTexture", *lltToLvb_.Get());
+    return changed && DrawWith(kName, *lltToLvb_.Get());
 }
 
 bool D3DCompositor::ComposeTextures(IDirect3DTexture9* second) {

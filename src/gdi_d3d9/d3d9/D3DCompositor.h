@@ -13,10 +13,12 @@ public:
     // Null on failure. Lighting must be off on the device.
     static std::unique_ptr<D3DCompositor> Create(IDirect3DDevice9& device, D3D9Texture lvb);
 
-    // Blends the text layer over the LVB by its alpha.
-    bool ComposeLLTtoLVBTexture(IDirect3DTexture9& llt);
-    // Draws the LVB on the current render target, with the second texture blended over it if there is one.
-    bool ComposeTextures(IDirect3DTexture9* second);
+    enum class Composition {
+        LltToLvb,     // blends the texture, the text layer, over the LVB by its alpha
+        LvbToTarget,  // draws the LVB on the current render target, under the texture if there is one
+    };
+
+    bool Compose(IDirect3DTexture9* texture, Composition composition);
 
 private:
     D3DCompositor(IDirect3DDevice9& device, D3D9Texture lvb) : device_(&device), lvb_(std::move(lvb)) {}
@@ -28,6 +30,8 @@ private:
     bool CreateStateBlockLLTtoLVB(IDirect3DTexture9& llt);
     bool CreateStateBlockS1Tex();
     bool CreateStateBlockS2Tex(IDirect3DTexture9& second);
+    bool ComposeLLTtoLVBTexture(IDirect3DTexture9* llt);
+    bool ComposeTextures(IDirect3DTexture9* second);
     bool DrawWith(const char* caller, IDirect3DStateBlock9& state);
     bool DrawPrimitive();
 

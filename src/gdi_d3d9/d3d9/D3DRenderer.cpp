@@ -173,7 +173,7 @@ void D3DRenderer::ResetResources() {
     flushTarget_.Reset();
     lvb_ = {};
     lvbMemory_ = {};
-    device_ = {};
+    device_.Release();
 }
 
 GfxSurface* D3DRenderer::CreateSurface(uint32_t id, uint32_t width, uint32_t height) {
@@ -250,7 +250,7 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
 bool D3DRenderer::PrepareLvb(bool full) {
     if (hybrid_)
         return FlushLVBTexture();
-    return full || (compositor_ && compositor_->ComposeTextures(nullptr));
+    return full || (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
 }
 
 bool D3DRenderer::FlushLVBTexture() const {

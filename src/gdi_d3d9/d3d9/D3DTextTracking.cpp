@@ -51,15 +51,27 @@ TextResult D3DTextTracking::DrawText(const RECT& place, const _QWBitmapInfo& inf
                                             .format = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8,
                                             .pitch = pitch,
                                             .colorKey = hasAlpha ? 0 : kOpaque};
-    if (!llt_ || !picture_.Load("tev::gfx::D3DRenderer::RenderToTexture", pixels,
-                                {RectFromSize(Width(place), Height(place)), place}, llt_))
+    if (!RenderToTexture(pixels, place))
         return DoneIf(Refuse("%s :: RenderToTexture for LLT texture failed.", kName));
-
-    const RECT both[] = {IsEmpty(inked_) ? place : inked_, place};
-    inked_ = GetBoundingRect(both);
     if (mode_ == Mode::Tiles)
         AddTile({.place = place});
     return TextResult::Done;
+}
+
+// The picture's copy in system memory serves for staging.
+bool D3DTextTracking::RenderToTexture(const MirroredTexture::Pixels& pixels, const RECT& place) {
+    constexpr char kName[] = "tev::gfx::D3DRenderer::RenderToTexture";
+    if (!llt_ || !pixels.bits) {
+        return Refuse(
+            "%s :: One of the required resource is null. D3D9Device = %p, D3D9Texture = %p, D3D9SMTexture = %p, Bits = "
+            "%p",
+            kName, &device_, llt_.texture.Get(), &picture_.Memory(), pixels.bits);
+    }
+    if (!picture_.Load(kName, pixels, {RectFromSize(Width(place), Height(place)), place}, llt_))
+        return false;
+    const RECT both[] = {IsEmpty(inked_) ? place : inked_, place};
+    inked_ = GetBoundingRect(both);
+    return true;
 }
 
 TextResult D3DTextTracking::DeleteText(const RECT& place) {
@@ -80,20 +92,7 @@ TextResult D3DTextTracking::Render() {
         return TextTracking::Render();
     FreeBlocks();
     picture_.MarkStale(inked_);
-    return DoneIf(compositor_ && compositor_->ComposeLLTtoLVBTexture(*llt_.texture.Get()));
-}
-
-bool D3DTextTracking::Redraw(const Tile& tile) {
-    constexpr char kName[] = "tev::gfx::D3D9Surface::RenderText";
-    const RECT& place = tile.place;
-    picture_.MarkStale(place);
-    const HRESULT result =
-        device_.StretchRect(llt_.surface.Get(), &place, picture_.Gpu().surface.Get(), &place, D3DTEXF_NONE);
-    if (FAILED(result)) {
-        LogError("%s :: StretchRect Failed. DestRect = SrcRect = {%d, %d, %d, %d} failed.", kName, place.left,
-                 place.top, place.right, place.bottom);
-    }
-    return !Failed(kName, result, "LPDIRECT3DDEVICE9::StretchRect");
+    return DoneIf(compositor_ && compositor_->Compose(llt_.texture.Get(), D3DCompositor::Composition::LltToLvb));
 }
 
 }  // namespace tev::gfx

@@ -24,10 +24,12 @@ public:
 
     // Empties the layer there, and keeps the tiles.
     bool ClearTextArea(const RECT& area);
+    // Not null while there are tiles.
+    IDirect3DSurface9* Layer() const { return llt_.surface.Get(); }
 
 private:
     bool CreateResource(uint32_t width, uint32_t height);
-    bool Redraw(const Tile& tile) override;
+    bool RenderToTexture(const MirroredTexture::Pixels& pixels, const RECT& place);
 
     IDirect3DDevice9& device_;
     MirroredTexture& picture_;

@@ -3,25 +3,35 @@
 #include "core/log/Report.h"
 
 namespace tev::gfx {
+namespace {
 
-GDIInterop::GDIInterop(IDirect3DSurface9& surface, GdiPainter& painter) : surface_(surface), painter_(painter) {
+constexpr char kReleaseHdc[] = "tev::gfx::D3D9Surface::ReleaseHDC";
+
+}  // namespace
+
+GDIInterop::GDIInterop(MirroredTexture& picture, GdiPainter& painter) : picture_(picture), painter_(painter) {
     HGDC* const host = GetRenderingHGDC(true);
     if (!host) {
         TRACE_ERROR("no host context to lend");
         return;
     }
-    if (Failed("tev::gfx::D3D9Surface::GetHDC", surface.GetDC(&lent_), "IDirect3DSurface9::GetDC"))
+    if (Failed("tev::gfx::D3D9Surface::GetHDC", picture.Memory().GetDC(&lent_), "IDirect3DSurface9::GetDC"))
         return;
     host_ = host;
     hostsOwn_ = std::exchange(host->hdc, lent_);
 }
 
-GDIInterop::~GDIInterop() {
-    if (!host_)
-        return;
-    painter_.Leave(*host_);
-    host_->hdc = hostsOwn_;
-    Failed("tev::gfx::D3D9Surface::ReleaseHDC", surface_.ReleaseDC(lent_), "IDirect3DSurface9::ReleaseDC");
+bool GDIInterop::ReleaseHDC(const RECT& drawn) {
+    return GiveBack() && picture_.Upload(kReleaseHdc, drawn);
+}
+
+bool GDIInterop::GiveBack() {
+    HGDC* const host = std::exchange(host_, nullptr);
+    if (!host)
+        return false;
+    painter_.Leave(*host);
+    host->hdc = hostsOwn_;
+    return !Failed(kReleaseHdc, picture_.Memory().ReleaseDC(lent_), "IDirect3DSurface9::ReleaseDC");
 }
 
 }  // namespace tev::gfx

@@ -37,10 +37,7 @@ bool MirroredTexture::Refresh(const RECT& rect) {
 
 bool MirroredTexture::Upload(const char* caller, const RECT& rect) {
     const RECT inside = Intersection(rect, bounds_);
-    if (IsEmpty(inside) || Send(caller, inside, gpu_))
-        return true;
-    MarkStale(inside);
-    return false;
+    return IsEmpty(inside) || Send(caller, inside, gpu_);
 }
 
 bool MirroredTexture::UploadAll(const char* caller) {

@@ -35,7 +35,9 @@ bool CheckHostBitmap(const char* caller) {
 }
 
 ComPtr<IDirect3DSurface9> CreateLvbSurface(const char* caller, const D3D9Device& device, HANDLE* shared) {
-    const ComPtr<IDirect3DTexture9> texture = device.CreateLvbTexture(shared);
+    const D3DPRESENT_PARAMETERS& session = device.Parameters();
+    const ComPtr<IDirect3DTexture9> texture =
+        device.CreateTexture(session.BackBufferWidth, session.BackBufferHeight, shared);
     if (!texture) {
         LogError("%s :: D3D9Device::CreateTexture(lvbtexture) failed", caller);
         return nullptr;

@@ -10,6 +10,7 @@
 namespace tev::gfx {
 namespace {
 
+constexpr char kCmdBitBlt[] = "tev::gfx::GDISurface::CmdBitBlt";
 constexpr size_t kPaletteSize = 256;
 constexpr size_t kRectsPerRegion = 16;
 
@@ -82,19 +83,24 @@ GDISurface::~GDISurface() {
 }
 
 bool GDISurface::Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) {
-    static constexpr char kName[] = "tev::gfx::GDISurface::Initialize";
-    return Command(kName, [&] {
+    return InitializeAs("tev::gfx::GDISurface::Initialize", id, width, height, colorspace);
+}
+
+bool GDISurface::InitializeAs(const char* name, uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) {
+    return Command(name, [&] {
         id_ = id;
         width_ = width;
         height_ = height;
         if (!CreatePixels(colorspace))
             return false;
-        if (!tracksText_)
-            return true;
-        textTracking_ = CreateTextTrackingObj();
-        return textTracking_->Initialize(width, height) == TextResult::Done ||
-               Refuse("%s :: InitializeTextTracking failed.", kName);
+        return !tracksText_ || InitializeTextTracking(width, height) ||
+               Refuse("%s :: InitializeTextTracking failed.", name);
     });
+}
+
+bool GDISurface::InitializeTextTracking(uint32_t width, uint32_t height) {
+    textTracking_ = CreateTextTrackingObj();
+    return textTracking_->Initialize(width, height) == TextResult::Done;
 }
 
 bool GDISurface::CreatePixels(_Colorspace colorspace) {
@@ -131,14 +137,19 @@ void GDISurface::Terminate() {
     renderer_.Locked("tev::gfx::GDISurface::Terminate", [&] {
         if (dc_)
             painter_.Leave(*dc_);
-        painter_ = {};
-        textTracking_.reset();
+        ResetState();
         if (ownBitmap_)
             Graph().GraphSelectBitmap(dc_, nullptr);
         ownBitmap_.reset();
         ownDc_.reset();
         dc_ = nullptr;
     });
+}
+
+void GDISurface::ResetState() {
+    painter_ = {};
+    textTracking_.reset();
+    paletteChanged_ = reportedUnavailable_ = false;
 }
 
 bool GDISurface::WithContext(const RECT& /*read*/, const RECT& /*drawn*/, const PaintWork& work) {
@@ -356,41 +367,51 @@ bool GDISurface::SrcToSrcBlit(const CopyRects& copy, uint8_t rop3, _QWInvalidSou
 bool GDISurface::CmdBitBlt(const _QWRect* sourceRect, const _QWRect* destinationRect, _QWPoint destinationPoint,
                            uint8_t flags, GfxSurface* sourceSurface, const _QWBitmapInfo* info, const void* bits,
                            uint32_t pitch, uint8_t rop3, _QWInvalidSource* report, const _QWDrawHint* hint) {
-    static constexpr char kName[] = "tev::gfx::GDISurface::CmdBitBlt";
-    return DrawingCommand(kName, [&] {
+    return DrawingCommand(kCmdBitBlt, [&] {
         const bool fromSurface = flags & BitBltFlags::kSourceSurface;
-        GDISurface* const source = fromSurface ? Sibling(sourceSurface) : nullptr;
-        if (!SupportsBlit(rop3) || (fromSurface ? !source : !info)) {
+        GDISurface* const sibling = fromSurface ? Sibling(sourceSurface) : nullptr;
+        if (!SupportsBlit(rop3) || (fromSurface ? !sibling : !info)) {
             TRACE_ERROR("blit refused", id_, flags, rop3);
             return false;
         }
         if (!Rop3UsesSource(rop3))
             return destinationRect && BitBltWithoutSource(*destinationRect, rop3, hint);
 
-        const SourceBitmap bitmap = {source ? _QWBitmapInfo{} : *info, bits, pitch};
-        if (!source && !bitmap.IsValid()) {
+        const BlitSource source = {sibling, {sibling ? _QWBitmapInfo{} : *info, bits, pitch}};
+        if (!sibling && !source.bitmap.IsValid()) {
             TRACE_ERROR("invalid bitmap", info->width, info->height, info->colorspace, pitch);
             return false;
         }
-        const RECT whole = source ? source->Bounds() : bitmap.Bounds();
-        const RECT from = (flags & BitBltFlags::kSourceRect) && sourceRect ? *sourceRect : whole;
-        if (IsInverted(from) || (!source && !IsEmpty(from) && !Intersects(from, whole)))
-            return RefuseRegion(kName, from);
-
-        const RECT to = RectAt(destinationPoint, Width(from), Height(from));
-        CopyRects copy = {from, to};
-        // What lies outside a source surface is for the host to report as unavailable.
-        const bool visible = ClipTogether(Bounds(), copy.destination, copy.source) &&
-                             (source || ClipTogether(whole, copy.source, copy.destination));
-        const bool drawn =
-            !visible || (source ? BlitSurface(*source, copy, rop3, report) : BlitBitmap(bitmap, copy, rop3));
-        return RecordDrawing(drawn, to, hint);
+        const std::optional<CopyRects> copy =
+            GetCmdBitBltRects(source, flags & BitBltFlags::kSourceRect ? sourceRect : nullptr, destinationPoint);
+        return copy && RecordDrawing(BitBltWithSource(source, *copy, rop3, report), copy->destination, hint);
     });
+}
+
+// Both ends, not yet clipped. Without a source rectangle the whole source is meant.
+std::optional<CopyRects> GDISurface::GetCmdBitBltRects(const BlitSource& source, const RECT* sourceRect,
+                                                       _QWPoint destination) {
+    const RECT from = sourceRect ? *sourceRect : source.Bounds();
+    const bool missesBitmap = !source.surface && !IsEmpty(from) && !Intersects(from, source.Bounds());
+    if (IsInverted(from) || missesBitmap) {
+        RefuseRegion(kCmdBitBlt, from);
+        return std::nullopt;
+    }
+    return CopyRects{from, RectAt(destination, Width(from), Height(from))};
+}
+
+bool GDISurface::BitBltWithSource(const BlitSource& source, CopyRects copy, uint8_t rop3, _QWInvalidSource* report) {
+    if (!ClipTogether(Bounds(), copy.destination, copy.source))
+        return true;
+    // What lies outside a source surface is for the host to report as unavailable.
+    if (source.surface)
+        return BlitSurface(*source.surface, copy, rop3, report);
+    return !ClipTogether(source.Bounds(), copy.source, copy.destination) || BlitBitmap(source.bitmap, copy, rop3);
 }
 
 bool GDISurface::BitBltWithoutSource(const RECT& rect, uint8_t rop3, const _QWDrawHint* hint) {
     if (IsInverted(rect))
-        return RefuseRegion("tev::gfx::GDISurface::CmdBitBlt", rect);
+        return RefuseRegion(kCmdBitBlt, rect);
     const RECT visible = OnSurface(rect);
     const bool drawn = IsEmpty(visible) || Paint(visible, [&](HGDC& dc) {
                            painter_.BlitWithoutSource(dc, visible, rop3);
@@ -451,8 +472,7 @@ bool GDISurface::Render(const _QWPoint* destination, const _QWPoint* source, uin
         }
 
         const std::optional<CopyRects> copy =
-            ClipCopy("tev::gfx::GDISurface::GetCmdRenderRects", bitmap.Bounds(), Bounds(),
-                     RectAt(*source, width, height), RectAt(*destination, width, height));
+            GetCmdRenderRects(bitmap.Bounds(), RectAt(*source, width, height), RectAt(*destination, width, height));
         if (!copy)
             return false;
         if (!inMemory)
@@ -462,12 +482,19 @@ bool GDISurface::Render(const _QWPoint* destination, const _QWPoint* source, uin
     });
 }
 
+std::optional<CopyRects> GDISurface::GetCmdRenderRects(const RECT& frame, const RECT& source,
+                                                       const RECT& destination) const {
+    return ClipCopy("tev::gfx::GDISurface::GetCmdRenderRects", frame, Bounds(), source, destination);
+}
+
 bool GDISurface::DrawPicture(const SourceBitmap& picture, const CopyRects& copy) {
     return Paint(copy.destination, [&](HGDC& dc) { return painter_.CopyPicture(dc, picture, copy); });
 }
 
-bool GDISurface::RenderText(const RECT& place, const _QWBitmapInfo& info, const void* bits) {
-    return GDISurface::DrawPicture({info, bits}, {RectFromSize(Width(place), Height(place)), place});
+bool GDISurface::RenderText(const TextTracking::Tile& tile) {
+    SourceBitmap text = {tile.info, tile.bits.data()};
+    text.info.colorTable = tile.info.colorspace == ColorspaceMonochrome ? tile.colors.data() : nullptr;
+    return DrawPicture(text, {RectFromSize(Width(tile.place), Height(tile.place)), tile.place});
 }
 
 bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect) {

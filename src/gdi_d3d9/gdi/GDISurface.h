@@ -19,7 +19,7 @@ public:
     GDISurface(Renderer& renderer, bool textTracking) : Surface(renderer), tracksText_(textTracking) {}
     ~GDISurface() override;
 
-    bool Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) final;
+    bool Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) override;
     void Terminate() override;
 
     bool CmdChangePalette(uint8_t first, const _QWPaletteEntry* entries, uint16_t count) final;
@@ -76,9 +76,13 @@ protected:
     virtual bool BlitSurface(GDISurface& source, const CopyRects& copy, uint8_t rop3, _QWInvalidSource* report);
     virtual bool BlitBitmap(const SourceBitmap& bitmap, const CopyRects& copy, uint8_t rop3);
     virtual bool DrawPicture(const SourceBitmap& picture, const CopyRects& copy);
+    bool RenderText(const TextTracking::Tile& tile) override;
     // Whether decoders can draw straight on the surface; it is then told where one has.
     virtual bool TakesGpuPictures() const { return false; }
     virtual void OnDrawnOnGpu(const RECT& /*rect*/) {}
+
+    // The body of Initialize, with its messages under `name`.
+    bool InitializeAs(const char* name, uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace);
 
     template <class Work>
     bool Paint(const RECT& area, Work work) {
@@ -90,6 +94,14 @@ protected:
     std::unique_ptr<TextTracking> textTracking_;
 
 private:
+    // What a blit reads: a surface, or else a bitmap.
+    struct BlitSource {
+        GDISurface* surface;
+        SourceBitmap bitmap;
+
+        RECT Bounds() const { return surface ? surface->Bounds() : bitmap.Bounds(); }
+    };
+
     template <class Work>
     bool Command(const char* name, Work&& work);
     template <class Work>
@@ -97,9 +109,14 @@ private:
     template <class Work>
     int32_t TextCommand(const char* name, Work&& work);
 
-    bool RenderText(const RECT& place, const _QWBitmapInfo& info, const void* bits) final;
+    void ResetState();
+    bool InitializeTextTracking(uint32_t width, uint32_t height);
     bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect);
     bool ChangeClipRegion(std::span<const RECT> rects);
+    static std::optional<CopyRects> GetCmdBitBltRects(const BlitSource& source, const RECT* sourceRect,
+                                                      _QWPoint destination);
+    std::optional<CopyRects> GetCmdRenderRects(const RECT& frame, const RECT& source, const RECT& destination) const;
+    bool BitBltWithSource(const BlitSource& source, CopyRects copy, uint8_t rop3, _QWInvalidSource* report);
     bool BitBltWithoutSource(const RECT& rect, uint8_t rop3, const _QWDrawHint* hint);
     void RecordPathPixels(const RECT& pixels);
     GDISurface* Sibling(GfxSurface* surface) const;

@@ -38,34 +38,40 @@ HostPtr<HostBrush> CreateHostBrush(_QWColor color) {
     return HostPtr<HostBrush>(brush);
 }
 
-// The host takes no pitch: it expects rows padded to four bytes.
-std::vector<uint8_t> RepackRows(const SourceBitmap& bitmap, const RECT& rows) {
-    const size_t pitch = DibPitch(bitmap.info);
-    std::vector<uint8_t> packed(pitch * Height(rows));
-    const auto* from = static_cast<const uint8_t*>(bitmap.bits) + size_t{bitmap.pitch} * rows.top;
-    for (size_t offset = 0; offset < packed.size(); offset += pitch, from += bitmap.pitch)
-        std::memcpy(&packed[offset], from, bitmap.RowBytes());
-    return packed;
+bool BlitPaddedRows(HGDC& dc, const _QWBitmapInfo& info, const void* bits, _QWPoint from, const RECT& to,
+                    uint8_t rop3) {
+    return Graph().GraphBlitDIB(&dc, to.left, to.top, Width(to), Height(to), from.x, from.y, bits, &info, rop3) == 0;
 }
 
-bool BlitDib(HGDC& dc, const SourceBitmap& bitmap, const CopyRects& copy, uint8_t rop3) {
-    _QWBitmapInfo info = bitmap.info;
+// The host takes no pitch, and expects rows padded to four bytes: it gets a copy of just the part that it is to draw.
+bool BlitRepacked(HGDC& dc, const SourceBitmap& bitmap, const CopyRects& copy, uint8_t rop3) {
+    // Every eighth pixel starts a byte, whatever the format.
+    const int32_t skipped = copy.source.left / 8 * 8;
+    SourceBitmap part = {bitmap.info};
+    part.info.width = copy.source.right - skipped;
+    part.info.height = Height(copy.source);
+
+    const size_t pitch = DibPitch(part.info);
+    const size_t rowBytes = part.RowBytes();
+    const auto rows = std::make_unique_for_overwrite<uint8_t[]>(pitch * part.info.height);
+    const auto* const from = static_cast<const uint8_t*>(bitmap.bits) + size_t{bitmap.pitch} * copy.source.top +
+                             static_cast<size_t>(skipped / 8) * BitsPerPixel(bitmap.info.colorspace);
+    for (size_t row = 0; row < part.info.height; ++row)
+        std::memcpy(&rows[row * pitch], from + row * bitmap.pitch, rowBytes);
+    return BlitPaddedRows(dc, part.info, rows.get(), {copy.source.left - skipped, 0}, copy.destination, rop3);
+}
+
+bool BlitDib(HGDC& dc, SourceBitmap bitmap, const CopyRects& copy, uint8_t rop3) {
+    _QWBitmapInfo& info = bitmap.info;
     info.colorspace = ToColorspace(info.colorspace);
     if (info.colorspace == ColorspaceMonochrome) {
         Graph().GraphSetTextColor(&dc, info.colorTable[0]);
         Graph().GraphSetBkColor(&dc, info.colorTable[1]);
     }
-
-    const auto blit = [&](const void* bits, int32_t sourceTop) {
-        const RECT& to = copy.destination;
-        return Graph().GraphBlitDIB(&dc, to.left, to.top, Width(to), Height(to), copy.source.left, sourceTop, bits,
-                                    &info, rop3) == 0;
-    };
     const uint64_t hostPitch = DibPitch(info);
-    if (bitmap.pitch == 0 || hostPitch == 0 || bitmap.pitch == hostPitch)
-        return blit(bitmap.bits, copy.source.top);
-    info.height = Height(copy.source);
-    return blit(RepackRows(bitmap, copy.source).data(), 0);
+    if (bitmap.pitch != 0 && hostPitch != 0 && bitmap.pitch != hostPitch)
+        return BlitRepacked(dc, bitmap, copy, rop3);
+    return BlitPaddedRows(dc, info, bitmap.bits, {copy.source.left, copy.source.top}, copy.destination, rop3);
 }
 
 void BlitMask(HGDC& dc, const GlyphMask& mask, const CopyRects& copy, _QWColor ink, _QWColor paper, uint8_t rop3) {

@@ -11,7 +11,7 @@ namespace tev::gfx {
 // The pixels that a blit or a picture brings along.
 struct SourceBitmap {
     _QWBitmapInfo info;
-    const void* bits;
+    const void* bits = nullptr;
     uint32_t pitch = 0;  // 0: rows are padded to four bytes
 
     RECT Bounds() const { return RectFromSize(info.width, info.height); }
