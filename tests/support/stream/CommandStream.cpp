@@ -1,5 +1,7 @@
 #include "tests/support/stream/CommandStream.h"
 
+#include "core/PixelFormats.h"
+
 namespace test {
 namespace {
 
@@ -13,21 +15,6 @@ constexpr uint8_t kBrushRops[] = {0x00, 0x05, 0x0A, 0x0F, 0x50, 0x55, 0x5A, 0x5F
 
 SIZE SizeOf(const RECT& rect) {
     return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
-int BitsPerPixel(_Colorspace format) {
-    switch (format) {
-        case ColorspaceMonochrome:
-            return 1;
-        case Colorspace8bppPalette:
-            return 8;
-        case ColorspaceRgb24:
-            return 24;
-        case ColorspaceRgb32:
-            return 32;
-        default:
-            return 16;
-    }
 }
 
 // A copy of which nothing is left after clipping would be refused.
@@ -140,7 +127,7 @@ RECT CommandStream::Rect(SIZE within, bool overhang, SIZE most) {
 }
 
 Bits CommandStream::MakeBits(_Colorspace format, SIZE size, bool anyPitch) {
-    const int bits = BitsPerPixel(format);
+    const int bits = tev::gfx::BitsPerPixel(format);
     const uint32_t pitch = anyPitch && bits > 1 ? (size.cx + Between(0, 5)) * bits / 8 : (size.cx * bits + 31) / 32 * 4;
     Bits made = {format, size.cx, size.cy, pitch, std::vector<uint8_t>(pitch * size.cy), {Color(), Color()}};
     std::ranges::generate(made.bytes, [&] { return Byte(); });
