@@ -259,7 +259,10 @@ bool Renderer::SetIWindows(IWindows* windows) {
 void Renderer::UpdateVornMode(VornMode mode) {
     Locked("tev::gfx::Renderer::UpdateVornMode", [&] {
         g_rendererVornMode = mode;
-        if (!mode.scrolling) {
+        if (mode.scrolling) {
+            // The targets are about to take the view's size, so the same window size must be applied again later.
+            mainWindowSize_ = {};
+        } else {
             viewOffset_ = {};
             viewSize_ = {};
         }

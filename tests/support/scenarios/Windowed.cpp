@@ -87,6 +87,7 @@ TEST_P(Windowed, ScalingFillsTheWindowAndEndsWithoutATrace) {
 TEST_P(Windowed, ScrollingShowsTheViewAndEndsWithoutATrace) {
     Start();
     Draw(Noise(320, 240, 1));
+    session->ShowUnscaled();  // the same size comes again at the end
     for (const RECT view : {RectAt(0, 0, 150, 100), RectAt(33, 71, 150, 100), RectAt(119, 109, 201, 131)}) {
         SCOPED_TRACE(view);
         session->Scroll({view.right - view.left, view.bottom - view.top}, {view.left, view.top});
