@@ -13,13 +13,10 @@ struct Avx512 {
     using Vector = __m512i;
 
     static constexpr bool kHasFastStringMoves = true;
-    static constexpr __mmask64 kColourBytes = 0x7777777777777777;
 
     static Vector Load(const uint8_t* in) { return _mm512_loadu_si512(reinterpret_cast<const Vector*>(in)); }
     static void Store(uint8_t* out, Vector v) { _mm512_storeu_si512(reinterpret_cast<Vector*>(out), v); }
-    static void StoreColours(uint8_t* out, Vector v) { _mm512_mask_storeu_epi8(out, kColourBytes, v); }
     static Vector Words(int16_t value) { return _mm512_set1_epi16(value); }
-    static Vector Dwords(uint32_t value) { return _mm512_set1_epi32(static_cast<int>(value)); }
     static Vector AddSaturated(Vector a, Vector b) { return _mm512_adds_epi16(a, b); }
     static Vector MultiplyHigh(Vector a, Vector b) { return _mm512_mulhi_epu16(a, b); }
     static Vector MultiplyRounded(Vector a, Vector b) { return _mm512_mulhrs_epi16(a, b); }
@@ -34,12 +31,6 @@ struct Avx512 {
         constexpr __mmask64 kHighBytes = 0xAAAAAAAAAAAAAAAA;
         const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in));
         return _mm512_maskz_permutexvar_epi8(kHighBytes, order, _mm512_zextsi256_si512(bytes));
-    }
-
-    template <size_t Skip>
-    static Vector Expand24(Vector v) {
-        static constexpr auto kOrder = MakeOrder<64>([](size_t byte) { return Skip + byte / 4 * 3 + byte % 4; });
-        return _mm512_maskz_permutexvar_epi8(kColourBytes, Load(kOrder.data()), v);
     }
 
     // One of the three vectors that 64 pixels of 24 bits fill. It lies within two neighbouring quarters.
@@ -65,12 +56,26 @@ struct Avx512 {
 #pragma clang attribute pop
 
 namespace tev::gfx {
+namespace {
 
-constinit const Kernels kAvx512Kernels = [] {
-    Kernels kernels = VectorKernels<Avx512>::Table("AVX-512", kAvx2Kernels);
-    // Memory sets the pace of this one, and the narrower form measures a little faster.
-    kernels.pack32To24 = [](const uint8_t* in, uint8_t* out, size_t width) { kAvx2Kernels.pack32To24(in, out, width); };
-    return kernels;
-}();
+template <auto Kernel, class... Args>
+void Narrower(Args... args) {
+    (kAvx2Kernels.*Kernel)(args...);
+}
+
+}  // namespace
+
+constinit const Kernels kAvx512Kernels = {
+    .name = "AVX-512",
+    .minWidth = sizeof(Avx512::Vector),
+    .narrower = &kAvx2Kernels,
+    .yuv = YuvKernelsOf<VectorKernels<Avx512>>(),
+    .copy24 = VectorKernels<Avx512>::Copy<3>,
+    .copy32 = VectorKernels<Avx512>::Copy<4>,
+    // Memory sets the pace of these, and the narrower forms measure faster.
+    .pack32To24 = Narrower<&Kernels::pack32To24>,
+    .expand24To32 = Narrower<&Kernels::expand24To32>,
+    .expand24To32Filled = Narrower<&Kernels::expand24To32Filled>,
+};
 
 }  // namespace tev::gfx

@@ -10,13 +10,22 @@ int ChromaTerm(uint8_t sample, int factor) {
     return ((sample - 128) * 256 * factor + (1 << 14)) >> 15;
 }
 
+// Saturates by table, because a branch here is mispredicted all over a vivid picture.
 uint8_t Channel(int sum) {
-    return static_cast<uint8_t>(std::clamp((sum + bt601::kBias) >> bt601::kFractionBits, 0, 255));
+    constexpr int kMargin = 384;  // no channel leaves 0..255 by as much
+    static constexpr auto kSaturated = [] {
+        std::array<uint8_t, 256 + 2 * kMargin> table = {};
+        for (int index = 0; index < std::ssize(table); ++index)
+            table[index] = static_cast<uint8_t>(std::clamp(index - kMargin, 0, 255));
+        return table;
+    }();
+    return kSaturated[((sum + bt601::kBias) >> bt601::kFractionBits) + kMargin];
 }
 
 struct Scalar {
     template <YuvConversion Conversion>
-    static void Yuv(const YuvRows& rows, size_t width) {
+    static void Yuv(const YuvRows& sharedRows, size_t width) {
+        const YuvRows rows = sharedRows;  // a copy that no store can alias
         for (size_t x = 0; x < width; ++x) {
             const uint8_t cb = rows.cb[x / Conversion.chromaWidth];
             const uint8_t cr = rows.cr[x / Conversion.chromaWidth];

@@ -44,6 +44,20 @@ public:
             ConvertLastPixel(Conversion, rows, whole);
     }
 
+    template <size_t Bytes>
+    static void Copy(const uint8_t* in, uint8_t* out, size_t width) {
+        // A string move need not fetch the lines that it overwrites, which pays once they are not in a near cache.
+        constexpr size_t kLongRun = 256 * 1024;
+        if (size_t size = width * Bytes; Ops::kHasFastStringMoves && size >= kLongRun) {
+            asm volatile("rep movsb" : "+S"(in), "+D"(out), "+c"(size) : : "memory");
+            return;
+        }
+        ForEachBlock(width, [&](size_t x) {
+            for (size_t index = 0; index < Bytes; ++index)
+                Ops::Store(out + x * Bytes + index * kBlock, Ops::Load(in + x * Bytes + index * kBlock));
+        });
+    }
+
 private:
     using Vector = typename Ops::Vector;
 
@@ -72,6 +86,15 @@ private:
         for (size_t x = 0; x < last; x += kBlock)
             block(x);
         block(last);
+    }
+
+    // For 32-bit output whose pace memory sets: after the first block, no store straddles two cache lines.
+    template <class Block>
+    [[gnu::always_inline]] static void ForEachAlignedBlock(const uint8_t* out, size_t width, Block block) {
+        const size_t lead = std::min(-reinterpret_cast<uintptr_t>(out) % kBlock / 4, width - kBlock);
+        if (lead > 0)
+            block(0);
+        ForEachBlock(width - lead, [&](size_t x) __attribute__((always_inline)) { block(lead + x); });
     }
 
     // Half a block of samples as words, times 256. The lanes take turns, each getting the samples of four pixels.
@@ -181,14 +204,6 @@ private:
         }
     }
 
-    // Keeps the fourth bytes.
-    static void StoreColours(uint8_t* out, Vector pixels) {
-        if constexpr (requires { Ops::StoreColours(out, pixels); })
-            Ops::StoreColours(out, pixels);
-        else
-            Ops::Store(out, pixels | (Ops::Load(out) & Ops::Dwords(0xFF000000)));
-    }
-
     static Pixels Load32(const uint8_t* in) {
         return {{Ops::Load(in), Ops::Load(in + kBlock), Ops::Load(in + 2 * kBlock), Ops::Load(in + 3 * kBlock)}};
     }
@@ -201,35 +216,23 @@ private:
                  Ops::template Expand24<kBlock / 4>(Ops::Load(in + 2 * kBlock))}};
     }
 
-    template <size_t Bytes>
-    static void Copy(const uint8_t* in, uint8_t* out, size_t width) {
-        // A string move need not fetch the lines that it overwrites, which pays once they are not in a near cache.
-        constexpr size_t kLongRun = 256 * 1024;
-        if (size_t size = width * Bytes; Ops::kHasFastStringMoves && size >= kLongRun) {
-            asm volatile("rep movsb" : "+S"(in), "+D"(out), "+c"(size) : : "memory");
-            return;
-        }
-        ForEachBlock(width, [&](size_t x) {
-            for (size_t index = 0; index < Bytes; ++index)
-                Ops::Store(out + x * Bytes + index * kBlock, Ops::Load(in + x * Bytes + index * kBlock));
-        });
-    }
-
     static void Pack32To24(const uint8_t* in, uint8_t* out, size_t width) {
         ForEachBlock(width, [&](size_t x) { StorePixels<3>(out + x * 3, Load32(in + x * 4)); });
     }
 
     static void Expand24To32(const uint8_t* in, uint8_t* out, size_t width) {
-        ForEachBlock(width, [&](size_t x) {
+        ForEachAlignedBlock(out, width, [&](size_t x) __attribute__((always_inline)) {
             const Pixels pixels = Load24(in + x * 3);
-            for (size_t index = 0; index < 4; ++index)
-                StoreColours(out + x * 4 + index * kBlock, pixels.quarter[index]);
+            for (size_t index = 0; index < 4; ++index) {
+                uint8_t* const place = out + x * 4 + index * kBlock;
+                Ops::Store(place, pixels.quarter[index] | (Ops::Load(place) & Ops::Dwords(0xFF000000)));
+            }
         });
     }
 
     static void Expand24To32Filled(const uint8_t* in, uint8_t* out, size_t width, uint8_t fourthByte) {
         const Vector fill = Ops::Dwords(uint32_t{fourthByte} << 24);
-        ForEachBlock(width, [&](size_t x) {
+        ForEachAlignedBlock(out, width, [&](size_t x) __attribute__((always_inline)) {
             Pixels pixels = Load24(in + x * 3);
             for (Vector& quarter : pixels.quarter)
                 quarter |= fill;
