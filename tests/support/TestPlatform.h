@@ -20,4 +20,9 @@ public:
     }
 };
 
+// The first base of a fixture whose other bases hold graphics objects.
+struct WithPlatform {
+    TestPlatform platform_;
+};
+
 }  // namespace test

@@ -150,8 +150,7 @@ bool D3D11Shader::CreateState() {
         return false;
 
     const PipelineScope pipeline(*this, immediate_.Get());
-    // No effect that ever draws outside its private state reads these two.
-    immediate_->PSSetSamplers(0, 1, sampler_.GetAddressOf());
+    // No shader reads this, so it is not bound again outside the private state.
     immediate_->PSSetConstantBuffers(0, 1, colorSpaceBuffer_.GetAddressOf());
     BindPipeline(immediate_.Get());
     return true;

@@ -16,7 +16,7 @@ class D3DShaderRenderer;
 // What the effects share. An effect is made on its destination texture and initialised once; when Init gives false its
 // owner drops it. It takes no lock.
 //
-// An effect belongs to no context. On the immediate context it draws inside a private state, so that the caller's is
+// An effect can draw on any context. On the immediate one it draws inside a private state, so that the caller's is
 // left as it was. A deferred context cannot swap states: there it binds its pipeline for each draw, and unbinds its
 // views afterwards. Hence destroying an effect lets go of its destination, as ResizeBuffers demands of a back buffer,
 // provided that what it recorded has been executed.
@@ -73,6 +73,7 @@ protected:
     ComPtr<ID3D11Texture2D> destination_;
     D3D11_TEXTURE2D_DESC destinationDesc_ = {};
     ComPtr<ID3D11RenderTargetView> renderTarget_;  // only with a pixel shader
+    ComPtr<ID3D11SamplerState> sampler_;
 
 private:
     bool CreateShaders(const Program& program);
@@ -87,7 +88,6 @@ private:
     ComPtr<ID3D11VertexShader> vertexShader_;
     ComPtr<ID3D11PixelShader> pixelShader_;
     ComPtr<ID3D11ComputeShader> computeShader_;
-    ComPtr<ID3D11SamplerState> sampler_;
     ComPtr<ID3D11Buffer> colorSpaceBuffer_;
     uint32_t colorSpace_;
     D3DShaderRenderer* renderer_ = nullptr;

@@ -15,6 +15,11 @@ struct ViewportConstants {
     float unused[2];
 };
 
+bool UpdateVertexBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* vertices, size_t size) {
+    return !CallFailed("ShaderLib::D3DShaderRenderer::UpdateVertexBuffer", Overwrite(context, buffer, vertices, size),
+                       "ID3D11DeviceContext::Map");
+}
+
 }  // namespace
 
 bool D3DShaderRenderer::Init(ID3D11Device* device, Bytecode vertexShader) {
@@ -44,6 +49,10 @@ bool D3DShaderRenderer::HasViewportSize(uint32_t width, uint32_t height) const {
 
 void D3DShaderRenderer::Bind(ID3D11DeviceContext* context) const {
     context->IASetInputLayout(inputLayout_.Get());
+    BindBuffers(context);
+}
+
+void D3DShaderRenderer::BindBuffers(ID3D11DeviceContext* context) const {
     context->IASetPrimitiveTopology(geometry_.topology);
     context->VSSetConstantBuffers(kViewportSlot, 1, viewportBuffer_.GetAddressOf());
     context->RSSetViewports(1, &viewport_);
@@ -53,15 +62,17 @@ bool D3DShaderRenderer::DrawVertices(ID3D11DeviceContext* context, const void* v
     const size_t size = count * geometry_.stride;
     if (size == 0)
         return true;
-    if (size > vertexBufferSize_ && !CreateVertexBuffer(size))
-        return false;
-    if (CallFailed("ShaderLib::D3DShaderRenderer::UpdateVertexBuffer",
-                   Overwrite(context, vertexBuffer_.Get(), vertices, size), "ID3D11DeviceContext::Map"))
+    ID3D11Buffer* const buffer = GetVertexBuffer(size);
+    if (!buffer || !UpdateVertexBuffer(context, buffer, vertices, size))
         return false;
     const UINT offset = 0;
-    context->IASetVertexBuffers(0, 1, vertexBuffer_.GetAddressOf(), &geometry_.stride, &offset);
+    context->IASetVertexBuffers(0, 1, &buffer, &geometry_.stride, &offset);
     context->Draw(count, 0);
     return true;
+}
+
+ID3D11Buffer* D3DShaderRenderer::GetVertexBuffer(size_t size) {
+    return size <= vertexBufferSize_ || CreateVertexBuffer(size) ? vertexBuffer_.Get() : nullptr;
 }
 
 bool D3DShaderRenderer::CreateVertexBuffer(size_t size) {

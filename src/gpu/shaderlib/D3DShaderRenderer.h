@@ -16,10 +16,12 @@ namespace ShaderLib {
 class D3DShaderRenderer {
 public:
     bool Init(ID3D11Device* device, Bytecode vertexShader);
-    // The new size reaches the vertex shader with the next Bind.
+    // The new size reaches the vertex shader with the next Bind or BindBuffers.
     bool SetViewportSize(uint32_t width, uint32_t height);
     bool HasViewportSize(uint32_t width, uint32_t height) const;
     void Bind(ID3D11DeviceContext* context) const;
+    // All but the input layout.
+    void BindBuffers(ID3D11DeviceContext* context) const;
 
 protected:
     struct Geometry {
@@ -37,6 +39,8 @@ protected:
     bool DrawVertices(ID3D11DeviceContext* context, const void* vertices, size_t count);
 
 private:
+    // One that has room for that many bytes, or null.
+    ID3D11Buffer* GetVertexBuffer(size_t size);
     bool CreateVertexBuffer(size_t size);
 
     const Geometry geometry_;

@@ -38,18 +38,20 @@ bool DimShader::Render(ID3D11Texture2D* input) {
         return false;
 
     ID3D11ShaderResourceView* const none = nullptr;
-    const PipelineScope pipeline(*this, immediate_.Get());
-    immediate_->PSSetShaderResources(0, 1, view.GetAddressOf());
-    immediate_->Draw(3, 0);
-    immediate_->PSSetShaderResources(0, 1, &none);
+    const PipelineScope pipeline(*this, context_.Get());
+    context_->PSSetShaderResources(0, 1, view.GetAddressOf());
+    context_->Draw(3, 0);
+    context_->PSSetShaderResources(0, 1, &none);
     return true;
 }
 
 // The vertex shader makes its triangle from the vertex ids: there is neither an input layout nor a vertex buffer.
 void DimShader::BindResources(ID3D11DeviceContext* context) {
     const D3D11_VIEWPORT viewport = WholeViewport(destinationDesc_.Width, destinationDesc_.Height);
+    context->IASetInputLayout(nullptr);
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     context->RSSetViewports(1, &viewport);
+    context->PSSetSamplers(0, 1, sampler_.GetAddressOf());
     context->PSSetConstantBuffers(0, 1, dimBuffer_.GetAddressOf());
 }
 

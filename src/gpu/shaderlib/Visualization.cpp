@@ -21,11 +21,11 @@ bool Visualization::Render(ID3D11RenderTargetView* target, std::span<const Verte
         vertex.y += 1.0f;
     }
 
-    const PipelineScope pipeline(*this, immediate_.Get());
-    lines_.Bind(immediate_.Get());
-    immediate_->OMSetRenderTargets(1, &target, nullptr);
-    const bool drawn = lines_.Draw(immediate_.Get(), shifted_);
-    immediate_->OMSetRenderTargets(0, nullptr, nullptr);
+    const PipelineScope pipeline(*this, context_.Get());
+    lines_.BindBuffers(context_.Get());
+    context_->OMSetRenderTargets(1, &target, nullptr);
+    const bool drawn = lines_.Draw(context_.Get(), shifted_);
+    context_->OMSetRenderTargets(0, nullptr, nullptr);
     return drawn;
 }
 

@@ -9,10 +9,12 @@
 
 namespace ShaderLib {
 
-// Draws coloured lines, one for each pair of vertices, on the immediate context.
+// Draws coloured lines, one for each pair of vertices.
 class Visualization final : public D3D11Shader {
 public:
-    explicit Visualization(ID3D11Texture2D* destination) : D3D11Shader(destination, kColorSpaceUnset) {}
+    // Without a context it draws on the immediate one.
+    explicit Visualization(ID3D11Texture2D* destination, ID3D11DeviceContext* context = nullptr)
+        : D3D11Shader(destination, kColorSpaceUnset), context_(context ? context : immediate_.Get()) {}
 
     bool Init() override;
     bool Render(std::span<const VertexWithColor> lines) { return Render(renderTarget_.Get(), lines); }
@@ -22,6 +24,7 @@ public:
 private:
     bool SetViewPortSize(ID3D11RenderTargetView* target);
 
+    const ComPtr<ID3D11DeviceContext> context_;
     VisualizationRenderer lines_;
     std::vector<VertexWithColor> shifted_;  // kept for its capacity
 };

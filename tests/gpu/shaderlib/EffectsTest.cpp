@@ -17,6 +17,7 @@
 #include "gpu/shaderlib/SolidFill.h"
 #include "gpu/shaderlib/Visualization.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestPlatform.h"
 
 namespace {
 
@@ -227,12 +228,29 @@ TEST_F(Effects, BlendsClearAndOpaquePixelsExactly) {
     EXPECT_TRUE(Matches(picture));
 }
 
-TEST_F(Effects, DrawsLinesIntoItsOwnTargetAndIntoOthers) {
+// For the effects that are given their context when they are made.
+class OnContext : public Effects, public testing::WithParamInterface<D3D11_DEVICE_CONTEXT_TYPE> {
+protected:
+    ID3D11DeviceContext* Context() const {
+        return GetParam() == D3D11_DEVICE_CONTEXT_DEFERRED ? deferred_.Get() : nullptr;
+    }
+
+    // The picture is there once the recorded work has been executed, and on a deferred context not before.
+    testing::AssertionResult ComesToMatch(const Picture& picture, int tolerance = 0) {
+        EXPECT_EQ(bool(Matches(picture, tolerance)), Context() == nullptr);
+        ExecuteRecorded();
+        return Matches(picture, tolerance);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(, OnContext, testing::Values(D3D11_DEVICE_CONTEXT_IMMEDIATE, D3D11_DEVICE_CONTEXT_DEFERRED));
+
+TEST_P(OnContext, DrawsLinesIntoItsOwnTargetAndIntoOthers) {
     Picture own = Noise(64, 48);
     Picture other = Noise(200, 31);
     ComPtr<ID3D11RenderTargetView> otherView;
     ASSERT_HRESULT_SUCCEEDED(device_->CreateRenderTargetView(other.texture.Get(), nullptr, &otherView));
-    Visualization visualization(own.texture.Get());
+    Visualization visualization(own.texture.Get(), Context());
     ASSERT_TRUE(visualization.Init());
 
     // Lines that cross the whole target, because APIs differ in the pixels at a line's ends.
@@ -252,19 +270,19 @@ TEST_F(Effects, DrawsLinesIntoItsOwnTargetAndIntoOthers) {
     own.Fill({0, 20, 64, 21}, 0xFF00FF00);
     ASSERT_TRUE(visualization.Render(lines));
     EXPECT_TRUE(visualization.Render({}));
-    EXPECT_TRUE(Matches(own));
+    EXPECT_TRUE(ComesToMatch(own));
     EXPECT_TRUE(Matches(other));
 }
 
-TEST_F(Effects, DimsTheColourAndKeepsAlpha) {
+TEST_P(OnContext, DimsTheColourAndKeepsAlpha) {
     const Picture input = Noise(75, 41);
     for (const uint16_t percentage : {100, 50, 7}) {
         Picture output = Noise(75, 41);
-        DimShader dim(output.texture.Get(), percentage);
+        DimShader dim(output.texture.Get(), percentage, Context());
         ASSERT_TRUE(dim.Init() && dim.Render(input.texture.Get()) && dim.Render(input.texture.Get()));
         std::ranges::transform(input.model, output.model.begin(),
                                [&](uint32_t pixel) { return Mix(0, pixel, 1 - percentage / 100.0); });
-        EXPECT_TRUE(Matches(output, percentage == 100 ? 0 : 1)) << percentage;
+        EXPECT_TRUE(ComesToMatch(output, percentage == 100 ? 0 : 1)) << percentage;
     }
 }
 
@@ -342,6 +360,36 @@ TEST_F(Effects, AFillNeitherFeelsNorDisturbsALoneBindingOfTheCaller) {
     fillNextRow();
     immediate_->PSGetConstantBuffers(kFillColorSlot, 1, &bound);
     EXPECT_EQ(bound.Get(), constants.Get());
+    EXPECT_TRUE(Matches(picture));
+}
+
+class FailingEffects : protected test::WithPlatform, public Effects {};
+
+TEST_F(FailingEffects, ADrawWithoutItsVerticesIsSkipped) {
+    test::LogCapture log;
+    Picture picture = Noise(16, 16);
+    Visualization visualization(picture.texture.Get());
+    const auto columnAt = [](float x, size_t times) {
+        std::vector<VertexWithColor> lines;
+        while (times--)
+            lines.insert(lines.end(), {{x, -9, 0, 1, 1, 1, 1}, {x, 99, 0, 1, 1, 1, 1}});
+        return lines;
+    };
+    ASSERT_TRUE(visualization.Init() && visualization.Render(columnAt(3, 1)));
+
+    platform_.ResetCounters();
+    platform_.FailCall("CreateBuffer", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_FALSE(visualization.Render(columnAt(5, 100)));
+    EXPECT_TRUE(log.Has("ShaderLib::D3DShaderRendererBase::CreateVertexBuffer: CreateBuffer failed (8007000e)"));
+    platform_.FailCall("Map", E_FAIL, standins::kOnce);
+    EXPECT_FALSE(visualization.Render(columnAt(7, 1)));
+    EXPECT_TRUE(log.Has("UpdateVertexBuffer: ID3D11DeviceContext::Map failed (80004005)"));
+    EXPECT_EQ(platform_.CallCount("Draw"), 0u);
+
+    EXPECT_TRUE(visualization.Render(columnAt(9, 1)));
+    EXPECT_EQ(platform_.CallCount("CreateBuffer"), 1u) << "the first buffer serves again";
+    for (const int x : {3, 9})
+        picture.Fill({x, 0, x + 1, 16}, 0xFFFFFFFF);
     EXPECT_TRUE(Matches(picture));
 }
 

@@ -171,11 +171,6 @@ TEST_F(FramedWindow, SurvivesTheFailureAndTheFaultOfEveryRuntimeCall) {
     EXPECT_TRUE(Captures({}, {201, 150, ColorspaceRgb32}, picture_));
 }
 
-// A base, so that the platform comes before all else.
-struct WithPlatform {
-    TestPlatform platform_;
-};
-
 // The loaded DLL captures what its Direct3D 11 renderer has presented.
 class SessionWindow : protected WithPlatform, public Capture {
 protected:
