@@ -20,12 +20,9 @@ HRESULT Intercepted(HRESULT created, void** factory) {
     return created;
 }
 
-// Each export needs a handler of its own, hence two that are alike.
+// Each export needs a handler of its own, hence the version.
+template <int Version>
 HRESULT CreateFactory(HRESULT (*create)(REFIID, void**), REFIID id, void** factory) {
-    return Intercepted(create(id, factory), factory);
-}
-
-HRESULT CreateFactory1(HRESULT (*create)(REFIID, void**), REFIID id, void** factory) {
     return Intercepted(create(id, factory), factory);
 }
 
@@ -34,8 +31,8 @@ HRESULT CreateFactory2(HRESULT (*create)(UINT, REFIID, void**), UINT flags, REFI
 }
 
 constexpr ExportInterception kGraphicsExports[] = {
-    {L"dxgi.dll", "CreateDXGIFactory", ExportInterceptor<CreateFactory>::Install},
-    {L"dxgi.dll", "CreateDXGIFactory1", ExportInterceptor<CreateFactory1>::Install},
+    {L"dxgi.dll", "CreateDXGIFactory", ExportInterceptor<CreateFactory<0>>::Install},
+    {L"dxgi.dll", "CreateDXGIFactory1", ExportInterceptor<CreateFactory<1>>::Install},
     {L"dxgi.dll", "CreateDXGIFactory2", ExportInterceptor<CreateFactory2>::Install},
     {L"d3d9.dll", "Direct3DCreate9Ex", ExportInterceptor<CreateDirect3D9>::Install},
     {L"d3d11.dll", "D3D11CreateDevice", ExportInterceptor<CreateDevice11>::Install},

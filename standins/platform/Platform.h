@@ -6,7 +6,7 @@
 //
 // The GPU is as slow as it is allowed to be. Work on a Direct3D 12 queue runs only when something waits for it, and a
 // fence stays behind until the CPU waits for it, a later present shows its work, or hundreds of steps have piled up.
-// What Windows refuses or leaves to chance is recorded as misuse: see standins/platform/README.md.
+// What Windows refuses or leaves to chance is recorded as misuse: see standins/README.md.
 #pragma once
 
 #include <windows.h>

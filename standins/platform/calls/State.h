@@ -62,6 +62,11 @@ public:
         }
     }
 
+    template <class Predicate>
+    static bool Any(Predicate predicate) {
+        return std::ranges::any_of(living_, [&](Listed* object) { return predicate(static_cast<T&>(*object)); });
+    }
+
 protected:
     Listed() { living_.push_back(this); }
     ~Listed() { std::erase(living_, this); }

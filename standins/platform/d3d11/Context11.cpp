@@ -73,7 +73,11 @@ void CopySubresourceRegion(Context* context, ID3D11Resource* destination, UINT d
 }
 
 void CopyResource(Context* context, ID3D11Resource* destination, ID3D11Resource* source) {
-    if (!Call::IsByProgram() || NoteCopy(context, destination, 0, 0, source, nullptr))
+    const auto to = Texture11::Of(destination);
+    const auto from = Texture11::Of(source);
+    if (Call::IsByProgram() && to && from && !Contains(from->Bounds(), to->Bounds()))
+        Misuse("the sizes differ");
+    else if (!Call::IsByProgram() || NoteCopy(context, destination, 0, 0, source, nullptr))
         context->CopyResource(destination, source);
 }
 

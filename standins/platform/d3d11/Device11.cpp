@@ -46,8 +46,7 @@ HRESULT CheckFeatureSupport(ID3D11Device* device, D3D11_FEATURE feature, void* d
 
 HRESULT CreateTexture2D(ID3D11Device* device, const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* data,
                         ID3D11Texture2D** texture) {
-    constexpr UINT kMaxSize = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
-    if (!desc || desc->Width > kMaxSize || desc->Height > kMaxSize)
+    if (!desc || !IsTextureSize(desc->Width, desc->Height))
         return E_INVALIDARG;
     const HRESULT result = device->CreateTexture2D(desc, data, texture);
     if (result == S_OK)

@@ -13,7 +13,6 @@
 namespace standins {
 namespace {
 
-constexpr uint64_t kMaxTextureSize = 16384;
 constexpr uint64_t kMaxBufferBytes = uint64_t{1} << 31;
 
 bool IsQueueType(D3D12_COMMAND_LIST_TYPE type) {
@@ -43,9 +42,7 @@ HRESULT CheckTexture(const D3D12_RESOURCE_DESC& desc, D3D12_HEAP_TYPE heap) {
         return Uncovered("this kind of texture");
     if (heap != D3D12_HEAP_TYPE_DEFAULT)
         return Misuse("a texture needs a default heap");
-    const bool sized =
-        desc.Width > 0 && desc.Height > 0 && std::max<uint64_t>(desc.Width, desc.Height) <= kMaxTextureSize;
-    return sized ? S_OK : E_INVALIDARG;
+    return IsTextureSize(desc.Width, desc.Height) ? S_OK : E_INVALIDARG;
 }
 
 class Device12 : public Object12 {

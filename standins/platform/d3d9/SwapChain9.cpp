@@ -72,7 +72,7 @@ HRESULT CreateSwapChain9(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* parame
     width = width ? width : std::max(client.right, 1L);
     height = height ? height : std::max(client.bottom, 1L);
     parameters->BackBufferCount = 1;
-    if (std::max(width, height) > D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION)
+    if (!IsTextureSize(width, height))
         return D3DERR_INVALIDCALL;
     ComPtr<IDirect3DSurface9> backBuffer;
     const HRESULT result =

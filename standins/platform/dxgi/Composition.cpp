@@ -171,9 +171,7 @@ private:
     HRESULT CreateTargetForHwnd(HWND window, BOOL topmost, IDCompositionTarget** target) {
         if (!IsWindow(window))
             return E_INVALIDARG;
-        bool taken = false;
-        Target::ForEach([&](const Target& other) { taken |= other.IsAt(window, topmost); });
-        if (taken)
+        if (Target::Any([&](const Target& other) { return other.IsAt(window, topmost); }))
             return Misuse("the window already has a composition target", kWindowAlreadyComposed);
         return Make<Target>(this, window, topmost)->HandOut(target);
     }

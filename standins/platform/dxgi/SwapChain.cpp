@@ -1,7 +1,5 @@
 #include "standins/platform/dxgi/SwapChain.h"
 
-#include <d3d11.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -13,9 +11,7 @@ struct WindowClaim : Listed<WindowClaim> {
     explicit WindowClaim(HWND claimed) : window(claimed) {}
 
     static bool Exists(HWND window) {
-        bool found = false;
-        ForEach([&](const WindowClaim& claim) { found |= claim.window == window; });
-        return found;
+        return Any([&](const WindowClaim& claim) { return claim.window == window; });
     }
 
     HWND window;
@@ -33,8 +29,7 @@ HRESULT Complete(DXGI_SWAP_CHAIN_DESC1& desc, HWND window) {
         return Uncovered("this kind of swap chain");
     if (desc.SampleDesc.Count != 1 || (window && desc.AlphaMode == DXGI_ALPHA_MODE_PREMULTIPLIED))
         return Misuse("the swap chain cannot have that sample count or alpha mode", DXGI_ERROR_INVALID_CALL);
-    const auto [smaller, larger] = std::minmax(desc.Width, desc.Height);
-    return smaller > 0 && larger <= D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION ? S_OK : DXGI_ERROR_INVALID_CALL;
+    return IsTextureSize(desc.Width, desc.Height) ? S_OK : DXGI_ERROR_INVALID_CALL;
 }
 
 }  // namespace

@@ -47,6 +47,12 @@ inline bool Fits(const RECT& bounds, uint64_t x, uint64_t y, SIZE size) {
     return x + size.cx <= static_cast<uint64_t>(bounds.right) && y + size.cy <= static_cast<uint64_t>(bounds.bottom);
 }
 
+// The limit is the same for Direct3D 9, 11 and 12.
+inline bool IsTextureSize(uint64_t width, uint64_t height) {
+    constexpr uint64_t kLargestSide = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    return width > 0 && height > 0 && width <= kLargestSide && height <= kLargestSide;
+}
+
 D3D11_BOX BoxOf(const RECT& area);
 
 // The formats that the stand-ins can hold and show.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <utility>
@@ -49,11 +50,7 @@ public:
 
 private:
     bool HasReplaced(void** slot) const {
-        for (const auto& hook : replaced_) {
-            if (hook.first == slot)
-                return true;
-        }
-        return false;
+        return std::ranges::any_of(replaced_, [slot](const auto& hook) { return hook.first == slot; });
     }
 
     std::vector<std::pair<void**, void*>> replaced_;
