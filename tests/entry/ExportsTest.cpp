@@ -171,6 +171,22 @@ TEST_F(Exports, TheRecordDecidesTextTrackingAndRecording) {
     EXPECT_EQ(log.Count("hw acceleration is disabled for session recording."), 1u);
 }
 
+TEST_F(Exports, NoMoreMonitorsCountThanTheRecordHolds) {
+    host.tables.eng.EngQueryInformation = [](TebEngHandle, EngInformationClass what, void* buffer, uint32_t) {
+        if (what != EngInformationClass::Monitors)
+            return 1;
+        auto& record = *static_cast<TebMonitorRecord*>(buffer);
+        record.count = UINT32_MAX;
+        for (int32_t i = 0; i < 9; ++i)
+            record.monitors[i].window = record.monitors[i].session = {i * 10, 0, 10, 240};
+        return 0;
+    };
+    params.sessionWidth = 90;
+    Load();
+    EXPECT_TRUE(Init());
+    EXPECT_EQ(Windows().size(), 9u);
+}
+
 TEST_F(Exports, ObjectsThatTheDllDidNotMakeAreRefused) {
     Load();
     void* junk[64] = {};
@@ -193,6 +209,41 @@ TEST_F(Exports, TheRendererPublishesItselfWhileItLives) {
     EXPECT_EQ(test::Registry::Published(L"VideoCodecType"), 9u);
     renderer.reset();
     EXPECT_EQ(test::Registry::Published(L"Renderer"), std::nullopt);
+}
+
+TEST(RendererChoice, FollowsTheRecordAndTheRegistry) {
+    using enum RendererType;
+    const struct {
+        uint32_t profile;
+        bool hardware;
+        bool warp;
+        uint32_t useD3D11;
+        _Colorspace colorMode;
+        RendererType expected;
+    } cases[] = {
+        {2, true, false, 1, ColorspaceRgb32, D3D11},      {4, false, true, 1, ColorspaceRgb32, D3D11},
+        {3, false, false, 0, Colorspace10Bit, D3D11},     {3, true, true, 1, ColorspaceRgb32, D3D9Hybrid},
+        {2, true, false, 2, ColorspaceRgb32, D3D9Hybrid}, {5, true, false, 1, ColorspaceRgb32, GdiHybrid},
+        {2, false, false, 1, ColorspaceRgb32, Gdi},       {3, false, true, 1, ColorspaceRgb32, Gdi},
+    };
+    const test::TestPlatform platform({.vendorId = 0x1002});  // which gets 10-bit textures, not floating-point ones
+    test::Registry registry;
+    sample::Host host;
+    const sample::VistrelLibrary dll;
+    dll.GfxLoadTable(host.Loader(), host.Engine());
+    for (const auto& row : cases) {
+        registry.SetUser(L"UseD3D11", row.useD3D11);
+        const GfxInitRendererParams params = {.mainWindow = host.MainWindow(),
+                                              .sessionWidth = 320,
+                                              .sessionHeight = 240,
+                                              .qwProfile = row.profile,
+                                              .gcColorMode = row.colorMode,
+                                              .enableHwAcceleration = row.hardware,
+                                              .useWarp = row.warp};
+        const Owned<GfxRenderer> renderer(dll.GfxInitRenderer(&params));
+        EXPECT_EQ(renderer ? renderer->GetRendererType() : RendererType{}, row.expected) << "row " << &row - cases;
+    }
+    dll.GfxUnloadTable();
 }
 
 // The old renderer's targets, of every kind, hold windows and a set that the session has dropped.
@@ -233,6 +284,21 @@ TEST(SurfaceMap, ASurfaceReleasedWithoutNoticeLeavesIt) {
     forgotten.reset();
     EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
     EXPECT_TRUE(test::ScreenShows(picture));
+}
+
+TEST(PlugIn, HearsNothingOfWhatIsDrawnWhileVisualizationIsOff) {
+    test::Session session({.companions = {sample::kVisualizationPlugIn}, .configure = [](auto& context) {
+                               context.SetEnableVisualization(0);
+                               context.SetVisualInst(1);
+                           }});
+    ASSERT_TRUE(session.Context().GetPantoscanProc());
+    const test::Image picture = test::Noise(60, 30, 1);
+    const POINT belowThePanel = {10, 200};
+    const _QWDrawHint hint = {};
+    test::DrawImage(session.Primary(), picture, belowThePanel.x, belowThePanel.y, &hint);
+    session.Context().SetEnableVisualization(1);
+    EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+    EXPECT_TRUE(test::ScreenShows(picture, belowThePanel));
 }
 
 TEST(PlugIn, IsFoundBesideAModuleWhosePathIsAsLongAsPathsGet) {
