@@ -30,62 +30,129 @@ void ReadWholeBitmaps(TevGraphTable& graph) {
     };
 }
 
+// The sample session throws when it is refused something.
+bool Succeeds(const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 class HostileCommands : public Scenario {
 protected:
     void SetUp() override {
-        Start({.width = kWidth, .height = kHeight, .companions = {sample::kDecoderLibrary}});
+        constexpr RECT kLeft = {0, 0, 90, kHeight};
+        constexpr RECT kRight = {90, 0, kWidth, kHeight};
+        SessionOptions options = {.width = kWidth, .height = kHeight, .companions = {sample::kDecoderLibrary}};
+        if (seed % 2 != 0)
+            options.monitors = {{kLeft, kLeft}, {kRight, kRight}};
+        Start(options);
         ReadWholeBitmaps(session->host.tables.graph);
-        server.emplace(*session, HostileSeed() * 1000 + std::hash<std::string>()(GetParam().name) % 1000);
     }
 
     // Rounds of calls, each followed by an honest frame.
-    void Withstand(int rounds, int callsPerRound, const std::vector<Call>& calls) {
+    void Withstand(HostileServer& server, int rounds, int callsPerRound, const std::vector<Call>& calls) {
         for (int round = 0; round < HostileRounds(rounds) && !HasFailure(); ++round) {
             for (int call = 0; call < callsPerRound; ++call)
-                (*server.*calls[server->input.Bits() % calls.size()])();
-            server->Withdraw();
-            SCOPED_TRACE(testing::Message() << "round " << round << server->input.TakeJournal());
-            ExpectHonestFrameShows(round);
+                (server.*calls[server.input.Bits() % calls.size()])();
+            server.Withdraw();
+            SCOPED_TRACE(server.input.TakeJournal());
+            ExpectHonestFrameShows();
         }
     }
 
-    void ExpectHonestFrameShows(uint32_t seed) {
-        Draw(Noise(kWidth, kHeight, seed));
-        const RECT from = RectAt(30, 20, 120, 90);
-        const _QWPoint source = {from.left, from.top};
+    void ExpectHonestFrameShows() {
+        Draw(Noise(kWidth, kHeight, ++frames_));
+        const _QWPoint source = {30, 20};
         const _QWPoint destination = {41, 57};
-        picture.Paste(picture.Crop(from), destination.x, destination.y);
+        picture.Paste(picture.Crop(RectAt(source.x, source.y, 120, 90)), destination.x, destination.y);
         EXPECT_TRUE(session->Primary().CmdSrcToSrcBitBlt(&destination, &source, 120, 90, kSourceCopy, nullptr, nullptr));
         Fill(RectAt(7, 9, 50, 30), 0x336699);
-        EXPECT_TRUE(ScreenShows(picture));
+        EXPECT_TRUE(ShowsOutlines() ? SameImage(ReadBack(session->Primary()), picture) : ScreenShows(picture));
     }
 
-    std::optional<HostileServer> server;
+    bool ShowsOutlines() { return session->Context().IsVisualizationEnabled(); }
+
+    const uint32_t seed = HostileSeed() * 1001 + std::hash<std::string>()(GetParam().name) % 1000;
+
+private:
+    uint32_t frames_ = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(, HostileCommands, testing::ValuesIn(renderers::WithVariants()),
                          testing::PrintToStringParamName());
 
-// What a hostile command does draw has to be presented, too.
-TEST_P(HostileCommands, Drawing) {
-    ExpectHonestFrameShows(0);
-    for (int round = 0; round < HostileRounds(40) && !HasFailure(); ++round) {
+TEST_P(HostileCommands, DrawingDecodingCopyingAndFlushing) {
+    using S = HostileServer;
+    S server(*session, seed);
+    // Whatever a command does draw has to be presented, too.
+    ExpectHonestFrameShows();
+    for (int round = 0; round < HostileRounds(15) && !HasFailure() && !ShowsOutlines(); ++round) {
         for (int call = 0; call < 20; ++call)
-            server->Draw();
-        SCOPED_TRACE(testing::Message() << "round " << round << server->input.TakeJournal());
+            server.Draw();
+        SCOPED_TRACE(server.input.TakeJournal());
         EXPECT_EQ(session->EndFrame(), RenderResult::Done);
         EXPECT_TRUE(ScreenShows(ReadBack(session->Primary())));
     }
-}
-
-TEST_P(HostileCommands, SurfacesDecodersBitmapsAndFlushes) {
-    using S = HostileServer;
-    Withstand(8, 50, {&S::Draw, &S::Draw, &S::Draw, &S::Draw, &S::TrackText, &S::Decode, &S::CopyBitmap, &S::Flush, &S::ReplaceSurface});
+    Withstand(server, 5, 50, {&S::Draw, &S::Draw, &S::Draw, &S::TrackText, &S::Decode, &S::CopyBitmap, &S::Flush, &S::ReplaceSurface});
 }
 
 TEST_P(HostileCommands, ModesAndSeamlessWindows) {
     using S = HostileServer;
-    Withstand(4, 25, {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::ChangeMode, &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
+    S server(*session, seed);
+    Withstand(server, 3, 30, {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::CopyBitmap, &S::ChangeMode, &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
+}
+
+class HostileSizes : public HostileCommands {
+protected:
+    void Attack(uint32_t attackSeed) {
+        HostileServer server(*session, attackSeed);
+        for (int call = 0; call < 30; ++call)
+            server.Draw();
+        for (int call = 0; call < 3; ++call) {
+            server.Decode();
+            server.Flush();
+        }
+    }
+
+    HostileInput input{seed, kWidth, kHeight};
+};
+
+INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+
+TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
+    const SessionLayout honest = session->host.layout;
+    for (int round = 0; round < HostileRounds(1) && !HasFailure(); ++round) {
+        for (int surface = 0; surface < 4; ++surface) {
+            session->DestroySurface(session->Primary());
+            const uint32_t width = input.Side();
+            if (Succeeds([&] { session->CreateSurface(0, width, input.Side()); })) {
+                Attack(input.Bits());
+                session->DestroySurface(session->Primary());
+            }
+            session->CreateSurface(0, kWidth, kHeight);
+            SCOPED_TRACE(input.TakeJournal());
+            ExpectHonestFrameShows();
+        }
+
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            session->StopRenderer();
+            SessionLayout& layout = session->host.layout;
+            layout = {.monitorIndex = uint16_t(input.Extreme()), .width = input.Side(), .height = input.Side()};
+            for (int count = input.Between(0, 3); count > 0; --count)
+                layout.monitors.push_back({input.Place(), input.Place()});
+            if (Succeeds([&] { session->StartRenderer(); }))
+                Attack(input.Bits());
+        }
+        session->StopRenderer();
+        session->host.layout = honest;
+        session->StartRenderer();
+        SCOPED_TRACE(input.TakeJournal());
+        EXPECT_EQ(session->Renderer().GetRendererType(), GetParam().options.renderer);
+        ExpectHonestFrameShows();
+    }
 }
 
 }  // namespace

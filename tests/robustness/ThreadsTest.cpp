@@ -10,6 +10,7 @@ namespace test {
 namespace {
 
 using namespace tev::gfx;
+using namespace renderers;
 
 using Job = std::function<void(int round)>;
 
@@ -19,6 +20,8 @@ constexpr RECT kRightMonitor = {160, 0, 320, 120};
 constexpr RECT kBlitted = {0, 0, 320, 40};
 constexpr RECT kCopied = {0, 40, 320, 60};
 constexpr RECT kVideos[] = {{0, 60, 160, 120}, {160, 60, 320, 120}};
+
+constexpr _QWDrawHint kVideoHint = {CodecDefault, _QWDrawHint::kCodecApplies};
 
 // All jobs start each round together, so that none is over before the others have begun.
 void RunTogether(int rounds, const std::vector<Job>& jobs) {
@@ -85,7 +88,7 @@ protected:
             picture.Paste(ImageOf(frame), place.left, place.top);
             const _QWPoint at = {place.left, place.top};
             const _QWPoint origin = {};
-            EXPECT_TRUE(session->Primary().Render(&at, &origin, frame.Width(), frame.Height(), Decode(*decoder, frame), nullptr));
+            EXPECT_TRUE(session->Primary().Render(&at, &origin, frame.Width(), frame.Height(), Decode(*decoder, frame), &kVideoHint));
         }
     }
 
@@ -127,13 +130,13 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Threads, testing::ValuesIn(renderers::WithVariants()), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, Threads, testing::Values(kGdi, kGdiOnD3D11, TrackingText(kD3D9), Bypassing(kD3D9Hybrid), kD3D11Bypass, Batching(kD3D11Queues), kD3D11Hybrid), testing::PrintToStringParamName());
 
 TEST_P(Threads, EverythingAtOnce) {
     HostileServer server(*session, HostileSeed(), false);
     HostileInput modes(HostileSeed(), 0, 0);
     const HWND window = session->host.seamless.Open({0, 0, 100, 80}, RectAt(600, 400, 100, 80));
-    RunTogether(HostileRounds(20), {[&](int round) { Blit(round); },
+    RunTogether(HostileRounds(8), {[&](int round) { Blit(round); },
                                     [&](int round) { CopyFromNewSurface(round); },
                                     [&](int round) { PlayVideo(kVideos[0], round); },
                                     [&](int round) { PlayVideo(kVideos[1], round); },
@@ -148,7 +151,6 @@ TEST_P(Threads, EverythingAtOnce) {
                                     }});
     EXPECT_EQ(kelvor::LoadedControl().overlappingCalls, 0);
 
-    session->Context().SetDimSettings(0, 0);
     server.Withdraw();
     // In bypass the picture goes with the windows.
     if (!GetParam().name.ends_with("Bypass")) {

@@ -18,6 +18,10 @@ inline Configuration TrackingText(const Configuration& base) {
     });
 }
 
+inline Configuration Bypassing(const Configuration& base) {
+    return Variant(base, "Bypass", [](SessionOptions& options) { options.profile = 2; });
+}
+
 inline Configuration Batching(const Configuration& base) {
     return Variant(base, "Batching", [](SessionOptions& options) {
         options.configure = [](tev::gfx::VistrelContext& context) {
@@ -33,12 +37,16 @@ inline Configuration DrawingByGdi(const Configuration& base) {
     });
 }
 
+inline Configuration Visualized(const Configuration& base) {
+    return Variant(base, "Visualized", [](SessionOptions& options) { options.companions = {sample::kVisualizationPlugIn}; });
+}
+
 inline std::vector<Configuration> WithVariants() {
     std::vector<Configuration> all = kAll;
     all.insert(all.end(), {TrackingText(kGdi), TrackingText(kD3D9),
                            DrawingByGdi(kD3D9),
-                           Variant(kD3D9Hybrid, "Bypass", [](SessionOptions& options) { options.profile = 2; }),
-                           Batching(kD3D11), Batching(kD3D11Queues)});
+                           Bypassing(kD3D9Hybrid),
+                           Batching(kD3D11), Batching(kD3D11Queues), Visualized(kGdi), Visualized(kD3D9Hybrid), Visualized(kD3D11Hybrid)});
     return all;
 }
 

@@ -29,6 +29,8 @@ inline int HostileRounds(int usual) {
 // taken to be honest: each buffer is as long as its record says, and ends at a guard page.
 class HostileInput {
 public:
+    static constexpr int32_t kLargestRealSide = 700;
+
     struct Bitmap {
         _QWBitmapInfo info;
         uint32_t pitch;
@@ -74,6 +76,18 @@ public:
             return OneIn(8) ? Coordinate(side) : static_cast<int32_t>(first + Extent(side));
         };
         return Note(RECT{left, top, farEdge(left, width_), farEdge(top, height_)});
+    }
+
+    // For what is to be allocated: small or absurd, since a size in between would merely use up memory.
+    uint32_t Side() {
+        constexpr uint32_t kSmallestAbsurdSide = 1 << 26;
+        const uint32_t side = OneIn(4) ? Extreme() : Between(0, kLargestRealSide);
+        return Note(side < kSmallestAbsurdSide ? side % (kLargestRealSide + 1) : side);
+    }
+
+    RECT Place() {
+        const _QWPoint at = Point();
+        return {at.x, at.y, static_cast<int32_t>(at.x + Side()), static_cast<int32_t>(at.y + Side())};
     }
 
     _QWColor Color() { return {Byte(), Byte(), Byte(), _QWColorKind(OneOf<uint8_t>({1, 1, 1, 3, Byte()}))}; }

@@ -14,10 +14,6 @@ namespace {
 constexpr uint32_t kFirstOffScreenId = 100;
 constexpr uint32_t kOffScreenSurfaces = 2;
 
-// Anything larger is refused by every renderer, or is only a number to it. Sizes in between would merely use up memory.
-constexpr uint32_t kLargestRealSide = 700;
-constexpr uint32_t kSmallestAbsurdSide = 1 << 26;
-
 }  // namespace
 
 HostileServer::HostileServer(sample::Session& session, uint32_t seed, bool drawsOnScreen)
@@ -58,11 +54,6 @@ HostileServer::Target& HostileServer::Begin(const char* call) {
     Target& target = input.OneIn(2) ? targets_.back() : targets_[input.Bits() % targets_.size()];
     input.Note('\n', call, "on", target.id, ':');
     return target;
-}
-
-uint32_t HostileServer::Side() {
-    const uint32_t side = input.OneIn(4) ? input.Extreme() : input.Between(0, kLargestRealSide);
-    return input.Note(side < kSmallestAbsurdSide ? side % (kLargestRealSide + 1) : side);
 }
 
 uint8_t HostileServer::Rop3() {
@@ -201,8 +192,7 @@ void HostileServer::TrackText() {
 }
 
 void HostileServer::StartDecoder(Target& target) {
-    const _QWPoint at = input.Point();
-    const RECT place = {at.x, at.y, int32_t(at.x + Side()), int32_t(at.y + Side())};
+    const RECT place = input.Place();
     const _Colorspace format = input.OneIn(8) ? input.Colorspace() : _Colorspace(input.Note(input.Between(9, 14)));
     const _Colorspace source = input.OneIn(2) ? ColorspaceYuv420 : format;
     const float scale = input.OneOf({1.0f, 0.0f, -1.0f, NAN, INFINITY});
@@ -226,7 +216,7 @@ void HostileServer::Decode() {
 
     RECT place = {};
     target.decoder->GetDestRect(&place);
-    const auto fitting = [&](int32_t side) { return side >= 0 && side <= int32_t{kLargestRealSide} ? side : 16; };
+    const auto fitting = [&](int32_t side) { return side >= 0 && side <= HostileInput::kLargestRealSide ? side : 16; };
     const kelvor::Frame frame =
         NoiseFrame(target.decoder->GetColorspace(), {0, 0, fitting(Width(place)), fitting(Height(place))}, 1);
     const uint32_t size = input.OneIn(8) ? input.Bits() % frame.Size() : frame.Size();
@@ -288,12 +278,14 @@ void HostileServer::ReplaceSurface() {
     Begin("CreateSurface");
     Target& target = targets_[input.Note(input.Bits() % kOffScreenSurfaces)];
     Close(target);
-    const uint32_t width = Side();
-    Open(target, width, Side());
+    const uint32_t width = input.Side();
+    Open(target, width, input.Side());
 }
 
 void HostileServer::ChangeMode() {
     Begin("mode");
+    if (input.OneIn(6))
+        return session_.Context().SetDimSettings(input.Note(+input.Byte(), "dim"), input.Extent(100));
     if (input.OneIn(4)) {
         session_.library.GfxRegisterSeamless(&session_.Renderer(),
                                              input.OneIn(8) ? nullptr : session_.host.seamless.Head());
@@ -302,10 +294,10 @@ void HostileServer::ChangeMode() {
     }
     const GfxGraphParams params = {.flags = input.Note(input.Bits() % 16),
                                    .viewOffset = input.Point(),
-                                   .viewWidth = Side(),
-                                   .viewHeight = Side(),
-                                   .mainWindowWidth = Side(),
-                                   .mainWindowHeight = Side(),
+                                   .viewWidth = input.Side(),
+                                   .viewHeight = input.Side(),
+                                   .mainWindowWidth = input.Side(),
+                                   .mainWindowHeight = input.Side(),
                                    .scaling = input.Note(input.OneIn(2) ? input.Extreme() : 0),
                                    .scrolling = input.Note(input.OneIn(3) ? input.Extreme() : 0)};
     session_.host.answers.viewSize = {LONG(params.viewWidth), LONG(params.viewHeight)};
@@ -319,8 +311,7 @@ void HostileServer::ChangeSeamlessWindow() {
     session_.library.GfxRegisterSeamless(&session_.Renderer(), list.Head());
     session_.library.GfxSetSeamlessMode(&session_.Renderer(), true);
 
-    const _QWPoint at = input.Point();
-    const RECT place = {at.x, at.y, int32_t(at.x + Side()), int32_t(at.y + Side())};
+    const RECT place = input.Place();
     const RECT onScreen = RectAt(800, 500, input.Between(1, 200), input.Between(1, 200));
     if (windows_.size() < 2)
         windows_.push_back(list.Open(place, onScreen));
@@ -342,7 +333,11 @@ void HostileServer::Withdraw() {
         target.surface->ClearDirtyRects();
     for (const HWND window : std::exchange(windows_, {}))
         session_.host.seamless.Close(window);
+    session_.Context().SetDimSettings(0, 0);
     session_.SetSeamless(false);
+    // An offset holds in every mode.
+    const GfxGraphParams noOffset = {.flags = GfxGraphParams::kApplyViewOffset};
+    session_.library.GfxSetGraphParam(&session_.Renderer(), &noOffset);
     session_.ShowUnscaled();
 }
 

@@ -45,7 +45,6 @@ private:
     void Render(tev::gfx::GfxSurface& surface, tev::gfx::IDecodeBuffer* picture);
     void StartDecoder(Target& target);
 
-    uint32_t Side();
     uint8_t Rop3();
     const _QWDrawHint* Hint();
     const RECT* Rects(size_t count);
