@@ -10,6 +10,9 @@
 namespace tev::gfx {
 namespace {
 
+// That of the largest texture. The server chooses the size, and must not have gigabytes cleared for it.
+constexpr int32_t kLargestSide = 16384;
+
 // Leaves room for the conversion, which works on whole pairs of pixels.
 uint32_t BufferExtent(uint32_t pictureExtent) {
     return pictureExtent % 2 == 0 ? pictureExtent : pictureExtent + 2;
@@ -57,7 +60,7 @@ IDecodeBuffer* FfmpegSwDecoder::Decode(const uint8_t* bitstream, uint32_t size, 
                                        bool expected, bool* decoded) {
     return Guarded<IDecodeBuffer*>("tev::gfx::FfmpegSwDecoder::Decode", nullptr, [&]() -> IDecodeBuffer* {
         const std::lock_guard lock(lock_);
-        if (!bitstream || !opaque || !CanDecode())
+        if (!bitstream || !opaque || !CanDecode() || std::max(Width(destination_), Height(destination_)) > kLargestSide)
             return nullptr;
         if (!expected)
             TRACE_ERROR("a frame that was not expected", size);

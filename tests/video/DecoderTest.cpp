@@ -104,8 +104,8 @@ TEST_F(SoftwareDecoder, RefusedFramesNeverReachTheLibrary) {
     EXPECT_FALSE(decoder->Decode(nullptr, 1, 1, &opaque, 0, true, nullptr));
     EXPECT_FALSE(decoder->Decode(frame.Bitstream(), frame.Size(), 1, nullptr, 0, true, nullptr));
     // The buffer still holds the first frame's pixels, too few for these.
-    for (const RECT& place :
-         {RECT{0, 0, 70000, 70000}, RECT{INT32_MIN, 0, INT32_MAX, 2}, RECT{48, 6, 11, 29}, RECT{11, 7, 48, 6}}) {
+    for (const RECT& place : {RECT{0, 0, 70000, 70000}, RECT{0, 0, 2, 16385}, RECT{INT32_MIN, 0, INT32_MAX, 2},
+                              RECT{48, 6, 11, 29}, RECT{11, 7, 48, 6}}) {
         ASSERT_TRUE(decoder->Initialize(ColorspaceYuv420, &place, 1, &hostBuffer));
         EXPECT_FALSE(Decode(*decoder, frame)) << place;
     }
