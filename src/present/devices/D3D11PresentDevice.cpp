@@ -239,8 +239,17 @@ std::unique_ptr<SeamlessRenderTarget> D3D11PresentDevice::CreateSeamlessRenderTa
     }
 }
 
+// Other threads go on drawing while the windows are replaced, so until there are new ones the LVB holds the picture.
+bool D3D11PresentDevice::SetIWindows(IWindows* windows) {
+    if (!windows)
+        CopyWindowsToLvb(LvbRect());
+    else if (lvbBypass_ && !dimmed_)
+        lvb_->SetLvbBypass(true);
+    return PresentDevice::SetIWindows(windows);
+}
+
 void D3D11PresentDevice::CopyLvbToWindows(const RECT& rect) {
-    if (!lvbBypass_)
+    if (!lvbBypass_ || !context_->Windows())
         return;
     lvb_->SetLvbBypass(true);
     if (const RECT area = Intersection(rect, LvbRect()); !IsEmpty(area) && !windowTargets_.empty())

@@ -25,6 +25,7 @@ public:
     bool Init(const std::shared_ptr<GfxRenderContext>& context) override;
     void Terminate() override;
     bool UpdateLvbFromHDC() override { return false; }
+    bool SetIWindows(IWindows* windows) override;
     // In bypass these two also move the frame buffer's drawing: to the windows, and to the LVB texture.
     void CopyLvbToWindows(const RECT& rect) override;
     void CopyWindowsToLvb(const RECT& rect) override;

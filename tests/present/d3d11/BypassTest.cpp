@@ -1,4 +1,5 @@
 // Video decoded straight into the windows' swap chains, and every way out of that.
+#include "renderer/Renderer.h"
 #include "tests/support/D3D11Modes.h"
 #include "tests/support/Video.h"
 
@@ -41,6 +42,21 @@ protected:
     sample::Owned<tev::gfx::GfxDecoder> decoder;
     int frames = 0;
 };
+
+// A change of mode gives up the renderer's lock between these two calls.
+TEST_P(Bypass, WhatIsDrawnWhileTheWindowsAreReplacedIsKept) {
+    StartVideo(true);
+    auto& renderer = static_cast<tev::gfx::Renderer&>(session->Renderer());
+    tev::gfx::IWindows* const windows = session->Context().GetIWindows();
+    renderer.SetIWindows(nullptr);
+    Draw(RectAt(100, 120, 120, 50));
+    Fill(RectAt(10, 10, 200, 20), 0x204080);
+    ASSERT_TRUE(renderer.SetIWindows(windows));
+    PlayFrame();
+    EXPECT_EQ(FramesInSwapChains(), 2);
+    EXPECT_TRUE(ScreenShows(picture.Crop({160, 0, 320, 240}), {}, kVideoTolerance));
+    EXPECT_TRUE(ScreenShows(picture.Crop({0, 0, 160, 240}), {160, 0}, kVideoTolerance));
+}
 
 TEST_P(Bypass, VideoAndDrawingLandInTheRightWindowAndSurviveTheWayOut) {
     StartVideo(true);
