@@ -190,6 +190,11 @@ bool D3D11HybridPresentDevice::FlushD3D9(const char* caller, IDirect3DSurface9* 
            Refuse("%s :: FlushD3DSurface failed.", caller);
 }
 
+void D3D11HybridPresentDevice::AwaitLvbDrawing() {
+    if (lvb9_.device)
+        FlushD3D9("tev::gfx::PresentDevice::Resize", lvb9_.surface.Get());
+}
+
 bool D3D11HybridPresentDevice::SwitchToD3D9(const char* caller) {
     if (!drawingWithD3D9_)
         drawingWithD3D9_ = lvb9_.device && FlushD3D11Texture(caller, *SourceTexture11(), flushTexture_);

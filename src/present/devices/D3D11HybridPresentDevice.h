@@ -33,6 +33,7 @@ private:
     bool DrawInstrumentation() override;
     bool DrawVisualization() override;
     bool EndOverlay() override;
+    void AwaitLvbDrawing() override;
     RenderResult DrawSeamlessRenderTarget(SeamlessRenderTarget& target) override;
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;

@@ -132,6 +132,7 @@ bool PresentDevice::Resize(uint32_t width, uint32_t height) {
                 LogError("%s :: ExecutePendingWork failed for surface id %d.", kName, id);
         }
     }
+    AwaitLvbDrawing();
     for (const auto& target : windowTargets_) {
         if (!target->Resize(geometry_))
             return Refuse("%s::  WindowRenderTarget::Resize failed", kName);
@@ -255,8 +256,10 @@ bool PresentDevice::CreateWindowRenderTargets() {
 void PresentDevice::RestoreTargetSize() {
     const VornMode mode = RendererVornMode();
     const bool sized = mode.scrolling ? geometry_.viewWidth != 0 : mode.scaling && geometry_.windowWidth != 0;
-    if (sized && !mode.seamless && windowTargets_.size() == 1)
-        windowTargets_.front()->Resize(geometry_);
+    if (!sized || mode.seamless || windowTargets_.size() != 1)
+        return;
+    AwaitLvbDrawing();
+    windowTargets_.front()->Resize(geometry_);
 }
 
 void PresentDevice::ReleaseWindowRenderTargets() {

@@ -68,6 +68,8 @@ protected:
     virtual bool DrawDimEffect() = 0;
     virtual void ClearVisualizationRects() = 0;
     virtual void ReleaseOverlayResources() {}
+    // A target that is resized shows the LVB at once, and the renderer has not been flushed for that.
+    virtual void AwaitLvbDrawing() {}
     virtual bool ShouldReleaseWindowRenderTargetsOnDimChange() const { return true; }
     virtual RenderResult DrawSeamlessRenderTarget(SeamlessRenderTarget& target);
     // Null on failure. The caller initialises the target. `surface` is the one bound to the window, if any.

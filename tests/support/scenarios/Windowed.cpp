@@ -90,7 +90,12 @@ TEST_P(Windowed, ScrollingShowsTheViewAndEndsWithoutATrace) {
     session->ShowUnscaled();  // the same size comes again at the end
     for (const RECT view : {RectAt(0, 0, 150, 100), RectAt(33, 71, 150, 100), RectAt(119, 109, 201, 131)}) {
         SCOPED_TRACE(view);
+        // In the middle of a frame.
+        const RECT change = RectAt(view.left + 5, view.top + 5, 20, 10);
+        picture.Fill(change, 0x405060);
+        ASSERT_TRUE(DrawFill(session->Primary(), change, 0x405060));
         session->Scroll({view.right - view.left, view.bottom - view.top}, {view.left, view.top});
+        ASSERT_EQ(session->EndFrame(), RenderResult::Done);
         RepaintAll();
         ASSERT_TRUE(ScreenShows(picture.Crop(view)));
         ASSERT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture.Crop(view)); }));
