@@ -68,7 +68,8 @@ protected:
         const _QWPoint source = {30, 20};
         const _QWPoint destination = {41, 57};
         picture.Paste(picture.Crop(RectAt(source.x, source.y, 120, 90)), destination.x, destination.y);
-        EXPECT_TRUE(session->Primary().CmdSrcToSrcBitBlt(&destination, &source, 120, 90, kSourceCopy, nullptr, nullptr));
+        EXPECT_TRUE(
+            session->Primary().CmdSrcToSrcBitBlt(&destination, &source, 120, 90, kSourceCopy, nullptr, nullptr));
         Fill(RectAt(7, 9, 50, 30), 0x336699);
         EXPECT_TRUE(ShowsOutlines() ? SameImage(ReadBack(session->Primary()), picture) : ScreenShows(picture));
     }
@@ -96,13 +97,16 @@ TEST_P(HostileCommands, DrawingDecodingCopyingAndFlushing) {
         EXPECT_EQ(session->EndFrame(), RenderResult::Done);
         EXPECT_TRUE(ScreenShows(ReadBack(session->Primary())));
     }
-    Withstand(server, 5, 50, {&S::Draw, &S::Draw, &S::Draw, &S::TrackText, &S::Decode, &S::CopyBitmap, &S::Flush, &S::ReplaceSurface});
+    Withstand(server, 5, 50,
+              {&S::Draw, &S::Draw, &S::Draw, &S::TrackText, &S::Decode, &S::CopyBitmap, &S::Flush, &S::ReplaceSurface});
 }
 
 TEST_P(HostileCommands, ModesAndSeamlessWindows) {
     using S = HostileServer;
     S server(*session, seed);
-    Withstand(server, 3, 30, {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::CopyBitmap, &S::ChangeMode, &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
+    Withstand(server, 3, 30,
+              {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::CopyBitmap, &S::ChangeMode,
+               &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
 }
 
 class HostileSizes : public HostileCommands {

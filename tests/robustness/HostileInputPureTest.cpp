@@ -126,8 +126,10 @@ TEST_F(HostileInput, RectanglesAreCutAndGrownPointForPoint) {
         const RECT holes[] = {input.Rect(), input.Rect()};
         const _QWPoint point = input.OneIn(2) ? input.Point() : _QWPoint{holes[0].left, a.top};
         const auto covers = [&](const RECT& rect) { return Covers(rect, point); };
-        EXPECT_EQ(std::ranges::count_if(SubtractRects(holes, a), covers), covers(a) && std::ranges::none_of(holes, covers));
-        EXPECT_EQ(std::ranges::count_if(IntersectRects(a, holes), covers), covers(a) ? std::ranges::count_if(holes, covers) : 0);
+        EXPECT_EQ(std::ranges::count_if(SubtractRects(holes, a), covers),
+                  covers(a) && std::ranges::none_of(holes, covers));
+        EXPECT_EQ(std::ranges::count_if(IntersectRects(a, holes), covers),
+                  covers(a) ? std::ranges::count_if(holes, covers) : 0);
 
         const float scale = input.OneOf({0.5f, 0.3f, 1.7f, 0.0f, -1.0f, 1e30f, INFINITY, NAN});
         for (const RECT& grown : {InflateRectToEven(a, kSurface), InflateRectClipped(a, kSurface, input.Width()),

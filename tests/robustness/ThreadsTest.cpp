@@ -88,7 +88,8 @@ protected:
             picture.Paste(ImageOf(frame), place.left, place.top);
             const _QWPoint at = {place.left, place.top};
             const _QWPoint origin = {};
-            EXPECT_TRUE(session->Primary().Render(&at, &origin, frame.Width(), frame.Height(), Decode(*decoder, frame), &kVideoHint));
+            EXPECT_TRUE(session->Primary().Render(&at, &origin, frame.Width(), frame.Height(), Decode(*decoder, frame),
+                                                  &kVideoHint));
         }
     }
 
@@ -130,30 +131,30 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(, Threads, testing::Values(kGdi, kGdiOnD3D11, TrackingText(kD3D9), Bypassing(kD3D9Hybrid), kD3D11Bypass, Batching(kD3D11Queues), kD3D11Hybrid), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, Threads,
+                         testing::Values(kGdi, kGdiOnD3D11, TrackingText(kD3D9), Bypassing(kD3D9Hybrid), kD3D11Bypass,
+                                         Batching(kD3D11Queues), kD3D11Hybrid),
+                         testing::PrintToStringParamName());
 
 TEST_P(Threads, EverythingAtOnce) {
     HostileServer server(*session, HostileSeed(), false);
     HostileInput modes(HostileSeed(), 0, 0);
     const HWND window = session->host.seamless.Open({0, 0, 100, 80}, RectAt(600, 400, 100, 80));
-    RunTogether(HostileRounds(8), {[&](int round) { Blit(round); },
-                                    [&](int round) { CopyFromNewSurface(round); },
-                                    [&](int round) { PlayVideo(kVideos[0], round); },
-                                    [&](int round) { PlayVideo(kVideos[1], round); },
-                                    [&](int) { Flush(); },
-                                    [&](int) { CopyBitmap(); },
-                                    [&](int) { ChangeMode(modes); },
-                                    [&](int round) { MoveWindow(window, round); },
-                                    [&](int) {
-                                        for (int call = 0; call < kCallsPerRound; ++call)
-                                            server.Draw();
-                                        server.Decode();
-                                    }});
+    RunTogether(HostileRounds(8),
+                {[&](int round) { Blit(round); }, [&](int round) { CopyFromNewSurface(round); },
+                 [&](int round) { PlayVideo(kVideos[0], round); }, [&](int round) { PlayVideo(kVideos[1], round); },
+                 [&](int) { Flush(); }, [&](int) { CopyBitmap(); }, [&](int) { ChangeMode(modes); },
+                 [&](int round) { MoveWindow(window, round); },
+                 [&](int) {
+                     for (int call = 0; call < kCallsPerRound; ++call)
+                         server.Draw();
+                     server.Decode();
+                 }});
     EXPECT_EQ(kelvor::LoadedControl().overlappingCalls, 0);
 
     server.Withdraw();
-    // In bypass the picture goes with the windows.
-    if (!GetParam().name.ends_with("Bypass")) {
+    // There a video's last frame is only in the windows, and goes with them.
+    if (GetParam().name != "D3D9HybridBypass") {
         EXPECT_TRUE(SameImage(ReadBack(session->Primary()), picture, kVideoTolerance));
         RepaintAll();
         EXPECT_TRUE(ScreenShows(picture, {}, kVideoTolerance));

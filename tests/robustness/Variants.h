@@ -5,7 +5,8 @@
 
 namespace test::renderers {
 
-inline Configuration Variant(Configuration base, const char* suffix, const std::function<void(SessionOptions&)>& change) {
+inline Configuration Variant(Configuration base, const char* suffix,
+                             const std::function<void(SessionOptions&)>& change) {
     base.name += suffix;
     change(base.options);
     return base;
@@ -38,15 +39,15 @@ inline Configuration DrawingByGdi(const Configuration& base) {
 }
 
 inline Configuration Visualized(const Configuration& base) {
-    return Variant(base, "Visualized", [](SessionOptions& options) { options.companions = {sample::kVisualizationPlugIn}; });
+    return Variant(base, "Visualized",
+                   [](SessionOptions& options) { options.companions = {sample::kVisualizationPlugIn}; });
 }
 
 inline std::vector<Configuration> WithVariants() {
     std::vector<Configuration> all = kAll;
-    all.insert(all.end(), {TrackingText(kGdi), TrackingText(kD3D9),
-                           DrawingByGdi(kD3D9),
-                           Bypassing(kD3D9Hybrid),
-                           Batching(kD3D11), Batching(kD3D11Queues), Visualized(kGdi), Visualized(kD3D9Hybrid), Visualized(kD3D11Hybrid)});
+    all.insert(all.end(),
+               {TrackingText(kGdi), TrackingText(kD3D9), DrawingByGdi(kD3D9), Bypassing(kD3D9Hybrid), Batching(kD3D11),
+                Batching(kD3D11Queues), Visualized(kGdi), Visualized(kD3D9Hybrid), Visualized(kD3D11Hybrid)});
     return all;
 }
 

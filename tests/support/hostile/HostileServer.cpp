@@ -17,7 +17,8 @@ constexpr uint32_t kOffScreenSurfaces = 2;
 }  // namespace
 
 HostileServer::HostileServer(sample::Session& session, uint32_t seed, bool drawsOnScreen)
-    : input(seed, session.host.layout.width, session.host.layout.height), session_(session) {
+    : input(seed, session.host.graphics.Shadow()->bitmap->width, session.host.graphics.Shadow()->bitmap->height),
+      session_(session) {
     for (uint32_t index = 0; index < kOffScreenSurfaces; ++index)
         Open(targets_.emplace_back(kFirstOffScreenId + index), input.Between(1, 300), input.Between(1, 200));
     if (drawsOnScreen)
@@ -220,9 +221,10 @@ void HostileServer::Decode() {
     const kelvor::Frame frame =
         NoiseFrame(target.decoder->GetColorspace(), {0, 0, fitting(Width(place)), fitting(Height(place))}, 1);
     const uint32_t size = input.OneIn(8) ? input.Bits() % frame.Size() : frame.Size();
-    const uint8_t* const bitstream = input.Array<uint8_t>(size, [next = frame.Bitstream()]() mutable { return *next++; });
-    IDecodeBuffer* const picture = target.decoder->Decode(bitstream, size, 1, input.Noise(0), input.Byte(),
-                                                          !input.OneIn(8), input.Lend(false));
+    const uint8_t* const bitstream =
+        input.Array<uint8_t>(size, [next = frame.Bitstream()]() mutable { return *next++; });
+    IDecodeBuffer* const picture =
+        target.decoder->Decode(bitstream, size, 1, input.Noise(0), input.Byte(), !input.OneIn(8), input.Lend(false));
     Render(*target.surface, picture);
 }
 
@@ -239,7 +241,8 @@ void HostileServer::CopyBitmap() {
     const RECT filled = Intersection(copied, bounds);
     const uint64_t rowBytes = IsEmpty(filled) ? 0 : (int64_t{filled.right} - copied.left) * 4;
     const uint64_t rows = IsEmpty(filled) ? 0 : int64_t{filled.bottom} - copied.top;
-    const auto pitch = input.Note(uint32_t(input.OneIn(3) ? input.OneOf<uint64_t>({0, rowBytes - 1, rowBytes + 3, input.Extreme()}) : rowBytes));
+    const auto pitch = input.Note(
+        uint32_t(input.OneIn(3) ? input.OneOf<uint64_t>({0, rowBytes - 1, rowBytes + 3, input.Extreme()}) : rowBytes));
     constexpr uint64_t kMostBytes = 4 << 20;
     const uint64_t size = rows > 0 ? (rows - 1) * pitch + std::min<uint64_t>(rowBytes, pitch) : 0;
     if (target.bitmap && size <= kMostBytes) {

@@ -4,6 +4,7 @@
 
 #include "sample/VistrelLibrary.h"
 #include "tests/support/GuardedBuffer.h"
+#include "tests/support/LentPicture.h"
 #include "tests/support/Printers.h"
 
 namespace test::command {
@@ -12,30 +13,17 @@ namespace {
 using namespace tev::gfx;
 
 // A host's own buffer, whose last byte lies before a guard page.
-class LentBits final : public IDecodeBuffer {
+class LentBits final : private GuardedBuffer, public LentPicture {
 public:
     explicit LentBits(const Bits& bits)
-        : info{{static_cast<uint32_t>(bits.width), static_cast<uint32_t>(bits.height), bits.format}, bits.pitch},
-          bytes_(bits.bytes.data(), bits.bytes.size()) {
+        : GuardedBuffer(bits.bytes.data(), bits.bytes.size()),
+          LentPicture(
+              {{static_cast<uint32_t>(bits.width), static_cast<uint32_t>(bits.height), bits.format}, bits.pitch},
+              data()) {
         info.capacity = bits.bytes.size();
         if (bits.format == ColorspaceMonochrome)
             info.frame.colorTable = bits.colors.data();
     }
-
-    void* Destroy(unsigned) override { return this; }
-    void* GetResource() override { return bytes_.data(); }
-    DecodeBufferInfo* GetFrameInfo(DecodeBufferInfo* result) override { return &(*result = info); }
-    DecodeBufferType GetType() override { return DecodeBufferSystem; }
-    void SetResource(void*) override {}
-    void SetFrameInfo(const _QWBitmapInfo*) override {}
-    void SetPitch(uint32_t) override {}
-    bool Allocate(uint32_t) override { return false; }
-    bool Reset(uint32_t, uint32_t, _Colorspace) override { return false; }
-
-    DecodeBufferInfo info;
-
-private:
-    GuardedBuffer bytes_;
 };
 
 _QWPoint PointOf(POINT point) {
