@@ -77,8 +77,8 @@ bool D3D12CopyEngine::InitD3D12() {
         TRACE_INFO("InitD3D12", name_, shared_.flags);
     }
     return SUCCEEDED(Traced("GetDxgiApadter", name_, FindAdapter())) && !ShouldUseFallback() &&
-           CreateD3D12DeviceAndQueues() &&
-           SUCCEEDED(Traced("CreateD3D12DestinationTexture", name_, CreateD3D12Destination()));
+           CreateD3D12DeviceAndCommandList() &&
+           SUCCEEDED(Traced("CreateD3D12DestinationTexture", name_, CreateD3D12DestinationTexture()));
 }
 
 HRESULT D3D12CopyEngine::FindAdapter() {
@@ -104,7 +104,7 @@ bool D3D12CopyEngine::ShouldUseFallback() const {
     return fallback;
 }
 
-bool D3D12CopyEngine::CreateD3D12DeviceAndQueues() {
+bool D3D12CopyEngine::CreateD3D12DeviceAndCommandList() {
     constexpr char kName[] = "CreateD3D12DeviceAndCommandList";
     if (!shared_.device) {
         const HRESULT result =
@@ -124,7 +124,7 @@ bool D3D12CopyEngine::CreateD3D12DeviceAndQueues() {
     }
 }
 
-HRESULT D3D12CopyEngine::CreateD3D12Destination() {
+HRESULT D3D12CopyEngine::CreateD3D12DestinationTexture() {
     if (shared_.destination || !d3d11Destination_)
         return S_OK;
     if (HasFlag(CopyEngineBehaviour::OwnD3D12Destination))

@@ -124,8 +124,8 @@ private:
     bool InitD3D12();
     HRESULT FindAdapter();
     bool ShouldUseFallback() const;
-    bool CreateD3D12DeviceAndQueues();
-    HRESULT CreateD3D12Destination();
+    bool CreateD3D12DeviceAndCommandList();
+    HRESULT CreateD3D12DestinationTexture();
     HRESULT CreateOwnDestination();
     void AnnounceMode() const;
 
@@ -133,8 +133,8 @@ private:
     ComPtr<ID3D12Resource> GetD3D12ResourceSource(ID3D11Texture2D* source, const D3D12CopyEngine* sourceEngine) const;
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT DestinationFootprint() const;
     bool ResolveEmptyList(std::span<const CopyRegion>& regions, CopyRegion& whole) const;
-    HRESULT RecordCopies(ID3D12Resource& destination, ID3D12Resource& source, std::span<const CopyRegion> regions,
-                         const CopyOptions& options);
+    HRESULT CopyTextureRectsImpl(ID3D12Resource& destination, ID3D12Resource& source,
+                                 std::span<const CopyRegion> regions, const CopyOptions& options);
     HRESULT CopyOnD3D11(ID3D11Texture2D* source, std::span<const CopyRegion> regions);
 
     D3D12CopyEngineParams shared_;

@@ -103,12 +103,12 @@ HRESULT D3D12CopyEngine::CopyTextureRects(ID3D12Resource* destination, ID3D12Res
         return Traced(kName, name_, E_INVALIDARG);
     if (options.mapped)
         Unmap();
-    const HRESULT result = RecordCopies(*destination, *source, regions, options);
+    const HRESULT result = CopyTextureRectsImpl(*destination, *source, regions, options);
     return SUCCEEDED(result) && options.mapped ? Map(*options.mapped) : result;
 }
 
-HRESULT D3D12CopyEngine::RecordCopies(ID3D12Resource& destination, ID3D12Resource& source,
-                                      std::span<const CopyRegion> regions, const CopyOptions& options) {
+HRESULT D3D12CopyEngine::CopyTextureRectsImpl(ID3D12Resource& destination, ID3D12Resource& source,
+                                              std::span<const CopyRegion> regions, const CopyOptions& options) {
     constexpr char kName[] = "CopyTextureRectsImpl";
     Direct3D12Queue& queue = GetCommandQueue(options.queueType.value_or(GetQueueType()));
     if (!queue.IsReady())
@@ -163,8 +163,8 @@ HRESULT D3D12CopyEngine::CopyTextureRects(const std::string& name, ID3D11Device*
         opened = drawn ? GetD3D12ResourceSource(source, sourceEngine) : nullptr;
     }
     if (opened) {
-        result = RecordCopies(*GetD3D12Destination(), *opened.Get(), regions,
-                              {.execute = CommandExecuteOption::ExecuteAndWait, .transition = false});
+        result = CopyTextureRectsImpl(*GetD3D12Destination(), *opened.Get(), regions,
+                                      {.execute = CommandExecuteOption::ExecuteAndWait, .transition = false});
     }
     if (!opened || FAILED(result)) {
         if (usingD3D12_ && !HasFlag(CopyEngineBehaviour::KeepD3D12OnFailure)) {

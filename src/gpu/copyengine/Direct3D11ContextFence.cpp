@@ -51,10 +51,13 @@ HRESULT Direct3D11ContextFence::SignalCommandQueue(FenceSync& point, bool share)
     if (const HRESULT result = share ? CreateSharedFence() : S_OK; FAILED(result))
         return result;
     const uint64_t value = nextValue_++;
-    const HRESULT result = context4_->Signal(fence_.Get(), value);
-    if (SUCCEEDED(result))
-        point = {share ? sharedHandle_.get() : nullptr, value, fence_.Get()};
-    return Traced(kName, name_, result, "%s (%s) :: ID3D11DeviceContext4::Signal failed, hr = 0x%x.\n");
+    if (const HRESULT result = context4_->Signal(fence_.Get(), value); FAILED(result))
+        return Traced(kName, name_, result, "%s (%s) :: ID3D11DeviceContext4::Signal failed, hr = 0x%x.\n");
+    // A queue is about to wait for it, and would stand still for as long as the context kept the signal to itself.
+    if (share)
+        context_->Flush();
+    point = {share ? sharedHandle_.get() : nullptr, value, fence_.Get()};
+    return S_OK;
 }
 
 bool Direct3D11ContextFence::WaitExecutionCompletion() {
@@ -90,14 +93,16 @@ bool Direct3D11ContextFence::WaitForQuery() {
     }
 }
 
+HRESULT Direct3D11ContextFence::OpenSharedFence(HANDLE handle, ComPtr<ID3D11Fence>& fence) const {
+    return Traced("OpenSharedFence", name_, device5_->OpenSharedFence(handle, IID_PPV_ARGS(&fence)),
+                  "%s (%s) :: ID3D11Device5::OpenSharedFence failed. hr = 0x%x.");
+}
+
 HRESULT Direct3D11ContextFence::WaitCommandQueue(const FenceSync& point) {
     constexpr char kName[] = "WaitCommandQueue";
     if (!IsValid() || !point.fence || !point.sharedHandle)
         return Traced(kName, name_, E_FAIL);
-    const auto open = [&](ComPtr<ID3D11Fence>& fence) {
-        return Traced("OpenSharedFence", name_, device5_->OpenSharedFence(point.sharedHandle, IID_PPV_ARGS(&fence)),
-                      "%s (%s) :: ID3D11Device5::OpenSharedFence failed. hr = 0x%x.");
-    };
+    const auto open = [&](ComPtr<ID3D11Fence>& fence) { return OpenSharedFence(point.sharedHandle, fence); };
     return awaited_.Await(point, open, [&](ID3D11Fence* fence) {
         return Traced(kName, name_, context4_->Wait(fence, point.value),
                       "%s (%s) :: ID3D11DeviceContext4::Wait failed, hr = 0x%x.\n");

@@ -30,6 +30,7 @@ private:
     HRESULT CreateD3D11Fence();
     HRESULT CreateD3D11QueryEvent();
     HRESULT CreateSharedFence();
+    HRESULT OpenSharedFence(HANDLE handle, ComPtr<ID3D11Fence>& fence) const;
     bool WaitForFence();
     bool WaitForQuery();
 

@@ -9,18 +9,16 @@ namespace {
 
 constexpr uint32_t kRemarkableCommandCount = 1000;
 
-// Null for a type that the engine has no use for.
+HRESULT CheckQueueType(D3D12_COMMAND_LIST_TYPE type) {
+    const bool known = type == D3D12_COMMAND_LIST_TYPE_DIRECT || type == D3D12_COMMAND_LIST_TYPE_COMPUTE ||
+                       type == D3D12_COMMAND_LIST_TYPE_COPY;
+    return known ? S_OK : E_INVALIDARG;
+}
+
 const char* NameSuffix(D3D12_COMMAND_LIST_TYPE type) {
-    switch (type) {
-        case D3D12_COMMAND_LIST_TYPE_DIRECT:
-            return "_DirectQueue";
-        case D3D12_COMMAND_LIST_TYPE_COMPUTE:
-            return "_ComputeQueue";
-        case D3D12_COMMAND_LIST_TYPE_COPY:
-            return "_CopyQueue";
-        default:
-            return nullptr;
-    }
+    if (type == D3D12_COMMAND_LIST_TYPE_DIRECT)
+        return "_DirectQueue";
+    return type == D3D12_COMMAND_LIST_TYPE_COMPUTE ? "_ComputeQueue" : "_CopyQueue";
 }
 
 }  // namespace
@@ -29,10 +27,9 @@ HRESULT Direct3D12Queue::Init(const std::string& engineName, ID3D12Device* devic
                               std::shared_ptr<ResourceStateCollection> states, D3D12_COMMAND_LIST_TYPE type) {
     if (IsReady())
         return S_OK;
-    const char* const suffix = NameSuffix(type);
-    if (!device || !states || !suffix)
+    if (!device || !states || FAILED(CheckQueueType(type)))
         return Traced("Init", engineName, E_INVALIDARG);
-    name_ = engineName + suffix;
+    name_ = engineName + NameSuffix(type);
     settings_ = settings;
     type_ = type;
     device_ = device;
@@ -56,35 +53,41 @@ HRESULT Direct3D12Queue::CreateCommandQueue() {
 
 HRESULT Direct3D12Queue::CreateCommandAllocatorAndList() {
     CommandList made;
-    HRESULT result = device_->CreateCommandAllocator(type_, IID_PPV_ARGS(&made.allocator));
-    if (FAILED(result))
+    if (const HRESULT result = device_->CreateCommandAllocator(type_, IID_PPV_ARGS(&made.allocator)); FAILED(result))
         return Traced("CreateCommandAllocatorAndList", name_, result);
-    result = device_->CreateCommandList(0, type_, made.allocator.Get(), nullptr, IID_PPV_ARGS(&made.list));
-    if (SUCCEEDED(result))
-        result = made.list->Close();
-    if (FAILED(result))
-        return Traced("CreateCommandList", name_, result);
+    if (const HRESULT result = CreateCommandList(made); FAILED(result))
+        return result;
     SetDebugName(*made.allocator.Get(), name_);
     SetDebugName(*made.list.Get(), name_ + "_" + std::to_string(pool_.size()));
     pool_.push_back(std::move(made));
     return S_OK;
 }
 
-HRESULT Direct3D12Queue::BeginRecording() {
-    constexpr char kName[] = "ResetCommandAllocatorAndListImpl";
+// A new list is open, and an idle one must be closed.
+HRESULT Direct3D12Queue::CreateCommandList(CommandList& made) {
+    const HRESULT result =
+        device_->CreateCommandList(0, type_, made.allocator.Get(), nullptr, IID_PPV_ARGS(&made.list));
+    return Traced("CreateCommandList", name_, FAILED(result) ? result : made.list->Close());
+}
+
+HRESULT Direct3D12Queue::ResetCommandAllocatorAndList() {
     if (recording_)
         return S_OK;
     if (!IsReady())
         return Traced("ResetCommandAllocatorAndList", name_, E_FAIL);
     CommandList* next = nullptr;
-    if (const HRESULT result = FindCommandList(next); FAILED(result))
-        return result;
-    if (const HRESULT result = next->allocator->Reset(); FAILED(result))
+    const HRESULT result = FindCommandList(next);
+    return FAILED(result) ? result : ResetCommandAllocatorAndListImpl(*next);
+}
+
+HRESULT Direct3D12Queue::ResetCommandAllocatorAndListImpl(CommandList& list) {
+    constexpr char kName[] = "ResetCommandAllocatorAndListImpl";
+    if (const HRESULT result = list.allocator->Reset(); FAILED(result))
         return Traced(kName, name_, result, "%s (%s) :: Failed to reset ca, hr = 0x%x.\n");
-    if (const HRESULT result = next->list->Reset(next->allocator.Get(), nullptr); FAILED(result))
+    if (const HRESULT result = list.list->Reset(list.allocator.Get(), nullptr); FAILED(result))
         return Traced(kName, name_, result, "%s (%s) :: Failed to reset cl, hr = 0x%x.\n");
-    next->state = CommandList::State::Recording;
-    recording_ = next;
+    list.state = CommandList::State::Recording;
+    recording_ = &list;
     boundView_ = 0;
     return S_OK;
 }
@@ -108,11 +111,8 @@ HRESULT Direct3D12Queue::FindCommandList(CommandList*& found) {
         "%s (%s) :: could not find an existing command list. wait on the CPU side for GPU operation to be completed. "
         "total %d, max %d.\n",
         kName, name_.c_str(), total, limit);
-    if (const HRESULT result = Flush(CommandExecuteOption::ExecuteAndWait); FAILED(result)) {
-        return Traced("WaitExecutionCompletionOnCurrentFence", name_, result,
-                      "%s (%s) :: [API_ERROR] Command list is closed but it has not yet finished on command queue. "
-                      "wait for completion failed. error 0x%x");
-    }
+    if (const HRESULT result = WaitExecutionCompletionOnCurrentFence(); FAILED(result))
+        return result;
     if (total == 0 || (mayGrow_ && total < limit)) {
         DebugLog("%s (%s) :: Adding new command list. total %d, max %d.\n", kName, name_.c_str(), total, limit);
         mayGrow_ = SUCCEEDED(CreateCommandAllocatorAndList());
@@ -130,7 +130,7 @@ void Direct3D12Queue::AddResourceToCommandList(ID3D12Resource* resource) {
 
 HRESULT Direct3D12Queue::CopyTextureRegion(const D3D12_TEXTURE_COPY_LOCATION& destination, uint32_t x, uint32_t y,
                                            const D3D12_TEXTURE_COPY_LOCATION& source, const D3D12_BOX& box) {
-    if (const HRESULT result = BeginRecording(); FAILED(result))
+    if (const HRESULT result = ResetCommandAllocatorAndList(); FAILED(result))
         return result;
     AddResourceToCommandList(destination.pResource);
     AddResourceToCommandList(source.pResource);
@@ -146,7 +146,7 @@ HRESULT Direct3D12Queue::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view,
         return E_INVALIDARG;
     if (type_ != D3D12_COMMAND_LIST_TYPE_DIRECT)
         return Traced("ClearRenderTargetView", name_, E_FAIL);
-    HRESULT result = BeginRecording();
+    HRESULT result = ResetCommandAllocatorAndList();
     if (SUCCEEDED(result) && transition && target)
         result = TransitionState({{target, D3D12_RESOURCE_STATE_RENDER_TARGET}}, CommandExecuteOption::Record);
     if (FAILED(result))
@@ -160,47 +160,42 @@ HRESULT Direct3D12Queue::ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view,
     return Flush(option);
 }
 
-HRESULT Direct3D12Queue::CheckTransition(const TransitionRequest& request) const {
+HRESULT Direct3D12Queue::TransitionStateGenerate(const TransitionRequest& request,
+                                                 std::vector<D3D12_RESOURCE_BARRIER>& barriers) const {
     if (!request.resource)
         return E_INVALIDARG;
     const auto known = states_->find(request.resource);
-    if (known != states_->end() && request.subresource < known->second.size())
-        return S_OK;
-    TRACE_ERROR("TransitionStateGenerate", name_, request.resource, request.subresource);
-    return E_FAIL;
+    if (known == states_->end() || request.subresource >= known->second.size()) {
+        TRACE_ERROR("TransitionStateGenerate", name_, request.resource, request.subresource);
+        return E_FAIL;
+    }
+    if (const D3D12_RESOURCE_STATES before = known->second[request.subresource]; before != request.state) {
+        D3D12_RESOURCE_BARRIER& barrier = barriers.emplace_back();
+        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
+        barrier.Transition = {request.resource, request.subresource, before, request.state};
+    }
+    return S_OK;
 }
 
 HRESULT Direct3D12Queue::TransitionState(std::initializer_list<TransitionRequest> requests,
                                          CommandExecuteOption option) {
     if (!IsReady())
         return Traced("TransitionState", name_, E_FAIL);
-    const auto remembered = [&](const TransitionRequest& request) -> D3D12_RESOURCE_STATES& {
-        return states_->at(request.resource)[request.subresource];
-    };
-    bool needed = false;
+    std::vector<D3D12_RESOURCE_BARRIER> barriers;
     for (const TransitionRequest& request : requests) {
-        if (const HRESULT result = CheckTransition(request); FAILED(result))
+        if (const HRESULT result = TransitionStateGenerate(request, barriers); FAILED(result))
             return result;
-        needed |= remembered(request) != request.state;
     }
-    if (!needed)
+    if (barriers.empty())
         return S_OK;
-    if (const HRESULT result = BeginRecording(); FAILED(result))
+    if (const HRESULT result = ResetCommandAllocatorAndList(); FAILED(result))
         return result;
 
-    std::vector<D3D12_RESOURCE_BARRIER> barriers;
-    barriers.reserve(requests.size());
     for (const TransitionRequest& request : requests)
         AddResourceToCommandList(request.resource);
-    for (const TransitionRequest& request : requests) {
-        const D3D12_RESOURCE_STATES before = std::exchange(remembered(request), request.state);
-        if (before == request.state)
-            continue;
-        D3D12_RESOURCE_BARRIER& barrier = barriers.emplace_back();
-        barrier.Type = D3D12_RESOURCE_BARRIER_TYPE_TRANSITION;
-        barrier.Transition = {request.resource, request.subresource, before, request.state};
-    }
     recording_->list->ResourceBarrier(static_cast<UINT>(barriers.size()), barriers.data());
+    for (const TransitionRequest& request : requests)
+        states_->at(request.resource)[request.subresource] = request.state;
     return Flush(option);
 }
 
@@ -276,6 +271,12 @@ HRESULT Direct3D12Queue::WaitExecutionCompletion() {
     if (SUCCEEDED(result))
         ReleaseCompleted(lastSignal_.value);
     return result;
+}
+
+HRESULT Direct3D12Queue::WaitExecutionCompletionOnCurrentFence() {
+    return Traced("WaitExecutionCompletionOnCurrentFence", name_, Flush(CommandExecuteOption::ExecuteAndWait),
+                  "%s (%s) :: [API_ERROR] Command list is closed but it has not yet finished on command queue. "
+                  "wait for completion failed. error 0x%x");
 }
 
 void Direct3D12Queue::ReleaseCompleted(uint64_t completed) {

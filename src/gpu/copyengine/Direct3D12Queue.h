@@ -9,6 +9,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "gpu/copyengine/Direct3D12QueueFence.h"
 #include "gpu/copyengine/ResourceStates.h"
@@ -40,7 +41,7 @@ public:
     HRESULT ClearRenderTargetView(D3D12_CPU_DESCRIPTOR_HANDLE view, const std::array<float, 4>& color,
                                   std::span<const RECT> rects, CommandExecuteOption option, ID3D12Resource* target,
                                   bool transition);
-    // Records the barriers that are needed, all or none, and flushes if there were any.
+    // Records the barriers that are needed, all or none, and flushes if there were any. One request to a subresource.
     HRESULT TransitionState(std::initializer_list<TransitionRequest> requests, CommandExecuteOption option);
     HRESULT Flush(CommandExecuteOption option);
     // Waits on the CPU also for what others have put on the queue, such as a swap chain's presents.
@@ -75,15 +76,21 @@ private:
 
     HRESULT CreateCommandQueue();
     HRESULT CreateCommandAllocatorAndList();
-    HRESULT BeginRecording();
+    HRESULT CreateCommandList(CommandList& made);
+    // Makes sure that a list is recording.
+    HRESULT ResetCommandAllocatorAndList();
+    HRESULT ResetCommandAllocatorAndListImpl(CommandList& list);
     HRESULT FindCommandList(CommandList*& found);
     CommandList* FindIdleList();
-    HRESULT CheckTransition(const TransitionRequest& request) const;
+    // Appends the barrier that the request needs, if any. The new state is not yet remembered.
+    HRESULT TransitionStateGenerate(const TransitionRequest& request,
+                                    std::vector<D3D12_RESOURCE_BARRIER>& barriers) const;
     void AddResourceToCommandList(ID3D12Resource* resource);
     HRESULT ExecuteCommandLists();
     HRESULT CloseAndExecute();
     HRESULT Signal();
     HRESULT WaitExecutionCompletion();
+    HRESULT WaitExecutionCompletionOnCurrentFence();
     void ReleaseCompleted(uint64_t completed);
     void Release(CommandList& list);
 

@@ -29,25 +29,31 @@ HRESULT Direct3D12QueueFence::SignalCommandQueue(FenceSync& point) {
     return Traced(kName, name_, result, "%s (%s) :: failed to signal, hr = 0x%x.\n");
 }
 
-HRESULT Direct3D12QueueFence::Share(FenceSync& point) {
+HRESULT Direct3D12QueueFence::CreateFenceSharedHandle() {
     constexpr char kName[] = "CreateFenceSharedHandle";
+    if (sharedHandle_)
+        return S_OK;
     if (!IsValid())
         return Traced(kName, name_, E_FAIL);
-    if (!sharedHandle_) {
-        HANDLE handle = nullptr;
-        const HRESULT result = device_->CreateSharedHandle(fence_.Get(), nullptr, GENERIC_ALL, nullptr, &handle);
-        if (FAILED(result))
-            return Traced(kName, name_, result, "%s (%s) :: ID3D12Device::CreateSharedHandle failed, hr = 0x%x.\n");
+    HANDLE handle = nullptr;
+    const HRESULT result = device_->CreateSharedHandle(fence_.Get(), nullptr, GENERIC_ALL, nullptr, &handle);
+    if (SUCCEEDED(result))
         sharedHandle_.reset(handle);
-    }
+    return Traced(kName, name_, result, "%s (%s) :: ID3D12Device::CreateSharedHandle failed, hr = 0x%x.\n");
+}
+
+HRESULT Direct3D12QueueFence::Share(FenceSync& point) {
+    const HRESULT result = CreateFenceSharedHandle();
     point.sharedHandle = sharedHandle_.get();
-    return S_OK;
+    return result;
 }
 
 HRESULT Direct3D12QueueFence::WaitExecutionCompletion(uint64_t value) {
+    return IsValid() ? WaitOnCommandQueue(value) : Traced("WaitExecutionCompletion", name_, E_FAIL);
+}
+
+HRESULT Direct3D12QueueFence::WaitOnCommandQueue(uint64_t value) {
     constexpr char kName[] = "WaitOnCommandQueue";
-    if (!IsValid())
-        return Traced("WaitExecutionCompletion", name_, E_FAIL);
     if (fence_->GetCompletedValue() >= value)
         return S_OK;
     if (const HRESULT result = fence_->SetEventOnCompletion(value, event_.get()); FAILED(result))
@@ -60,15 +66,17 @@ HRESULT Direct3D12QueueFence::WaitExecutionCompletion(uint64_t value) {
     return E_FAIL;
 }
 
+HRESULT Direct3D12QueueFence::OpenSharedFence(HANDLE handle, ComPtr<ID3D12Fence>& fence) const {
+    return Traced("OpenSharedFence", name_, device_->OpenSharedHandle(handle, IID_PPV_ARGS(&fence)),
+                  "%s (%s) :: ID3D12Device::OpenSharedFence failed. hr = 0x%x.");
+}
+
 HRESULT Direct3D12QueueFence::WaitCommandQueue(const FenceSync& point, bool openShared) {
     constexpr char kName[] = "WaitCommandQueue";
     if (!IsValid() || !point.fence || (openShared && !point.sharedHandle))
         return Traced(kName, name_, E_FAIL);
     const auto open = [&](ComPtr<ID3D12Fence>& fence) {
-        if (!openShared)
-            return Traced(kName, name_, point.fence.As(&fence));
-        return Traced("OpenSharedFence", name_, device_->OpenSharedHandle(point.sharedHandle, IID_PPV_ARGS(&fence)),
-                      "%s (%s) :: ID3D12Device::OpenSharedFence failed. hr = 0x%x.");
+        return openShared ? OpenSharedFence(point.sharedHandle, fence) : Traced(kName, name_, point.fence.As(&fence));
     };
     return awaited_.Await(point, open, [&](ID3D12Fence* fence) {
         return Traced(kName, name_, queue_->Wait(fence, point.value),

@@ -26,6 +26,10 @@ public:
     HRESULT WaitCommandQueue(const FenceSync& point, bool openShared);
 
 private:
+    HRESULT CreateFenceSharedHandle();
+    HRESULT WaitOnCommandQueue(uint64_t value);
+    HRESULT OpenSharedFence(HANDLE handle, ComPtr<ID3D12Fence>& fence) const;
+
     std::string name_;
     ComPtr<ID3D12Device> device_;
     ComPtr<ID3D12CommandQueue> queue_;
