@@ -28,7 +28,8 @@ bool D3D11WindowRenderTarget::Init(const std::shared_ptr<IWindow>& window) {
     const ComPtr<IDXGIFactory2> factory = GetFactory(kName, *device_.Get());
     device_->GetImmediateContext(context_.ReleaseAndGetAddressOf());
     window_ = window;
-    if (!factory || !CreateSwapChain(kName, *factory.Get(), device_.Get()))
+    if (!factory || !CreateSwapChain(kName, *factory.Get(), device_.Get()) ||
+        !SetColorSpace(kName, "IDXGISwapChain1::As(IDXGIAdapter3)"))
         return false;
     if (lvb_)
         lvb_->GetSwapChains()->Set(window_->GetSessionRect(), swapChain_.Get());
@@ -101,7 +102,7 @@ RenderResult D3D11WindowRenderTarget::PresentFrame(const char* function, const F
         return HResultToRenderResult(result);
 
     // The copies read the source whether or not they come to be shown.
-    const RenderResult flipped = Flip(function, frame, "IDXGISwapChain1::Present");
+    const RenderResult flipped = Flip(function, frame);
     if (ordered) {
         result = Reported(function, source_.copyEngine->WaitD3D12CommandQueueOnD3D11ImmediateContext(),
                           "D3D12CopyEngine::WaitD3D12CommandQueueOnD3D11ImmediateContext");

@@ -45,7 +45,7 @@ bool D3D12WindowRenderTarget::Init(const std::shared_ptr<IWindow>& window) {
     initialised_ = !Failed(kName, params.adapter->GetParent(IID_PPV_ARGS(&factory)), "IDXGIAdapter1::GetParent") &&
                    CreateSwapChain(kName, *factory.Get(), Queue().Get()) &&
                    !Failed(kName, swapChain_.As(&swapChain3_), "IDXGISwapChain1::As(IDXGISwapChain3)") &&
-                   QueryAndConfigureBackBuffers();
+                   QueryAndConfigureBackBuffers() && SetColorSpace(kName, "IDXGISwapChain3::SetColorSpace1");
     return initialised_;
 }
 
@@ -113,7 +113,7 @@ RenderResult D3D12WindowRenderTarget::PresentFrame(const char* function, const F
         return result == DXGI_ERROR_DEVICE_REMOVED ? RenderResult::DeviceRemoved : RenderResult::StepFailed;
 
     // The copies read the source whether or not they come to be shown.
-    const RenderResult flipped = Flip(function, frame, "IDXGISwapChain1::Present");
+    const RenderResult flipped = Flip(function, frame);
     result = Reported(function, ReleaseSource(drawnByD3D11), "D3D12CopyEngine::WaitCommandQueueOn");
     return flipped != RenderResult::Done ? flipped : HResultToRenderResult(result);
 }

@@ -27,26 +27,33 @@ bool DxgiWindowRenderTarget::CreateSwapChain(const char* function, IDXGIFactory2
         return false;
     // DXGI chooses for a side of 0.
     bufferSize_ = GetBufferSize(*swapChain_.Get());
-    return bufferSize_.cx > 0 && SetColorSpace(function);
+    return bufferSize_.cx > 0;
 }
 
-bool DxgiWindowRenderTarget::SetColorSpace(const char* function) {
+bool DxgiWindowRenderTarget::SetColorSpace(const char* function, const char* call) {
     if (desc_.BufferDesc.Format != DXGI_FORMAT_R10G10B10A2_UNORM)
         return true;
     LogInfo("Setting DXGI_FORMAT_R10G10B10A2_UNORM on swap chain");
     ComPtr<IDXGISwapChain3> swapChain3;
-    return !Failed(function, swapChain_.As(&swapChain3), "IDXGISwapChain1::As(IDXGIAdapter3)") &&
-           !Failed(function, swapChain3->SetColorSpace1(DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020),
-                   "IDXGISwapChain3::SetColorSpace1");
+    return !Failed(function, swapChain_.As(&swapChain3), call) &&
+           !Failed(function, swapChain3->SetColorSpace1(DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020), call);
 }
 
 void DxgiWindowRenderTarget::ReleaseSwapChain() {
     swapChain_.Reset();
     shown_.reset();
+    resizeDue_ = false;
 }
 
 RenderResult DxgiWindowRenderTarget::PresentChanges(const char* function, std::span<const RECT> dirtyRects,
                                                     const PresentGeometry& geometry) {
+    if (resizeDue_)
+        SetBufferSize(function, ChooseSize(geometry));
+    return Show(function, dirtyRects, geometry, "IDXGISwapChain1::Present");
+}
+
+RenderResult DxgiWindowRenderTarget::Show(const char* function, std::span<const RECT> dirtyRects,
+                                          const PresentGeometry& geometry, const char* presentCall) {
     const RECT session = window_->GetSessionRect();
     const int64_t left = int64_t{session.left} + geometry.viewOffset.x;
     const int64_t top = int64_t{session.top} + geometry.viewOffset.y;
@@ -60,6 +67,7 @@ RenderResult DxgiWindowRenderTarget::PresentChanges(const char* function, std::s
     CollapseDirtyRectsToBoundingRect(changed, 0);
 
     Frame frame;
+    frame.presentCall = presentCall;
     for (const RECT& rect : changed) {
         const RECT inBuffer = Moved(rect, -left, -top);
         frame.copies.push_back({rect, {inBuffer.left, inBuffer.top}});
@@ -76,11 +84,11 @@ RenderResult DxgiWindowRenderTarget::PresentChanges(const char* function, std::s
     return result;
 }
 
-RenderResult DxgiWindowRenderTarget::Flip(const char* function, const Frame& frame, const char* call) {
+RenderResult DxgiWindowRenderTarget::Flip(const char* function, const Frame& frame) {
     const HRESULT result = PresentRects(*swapChain_.Get(), frame.dirtyRects);
     if (result == DXGI_ERROR_DEVICE_REMOVED)
         LogError("%s ::  d3d11 driver error - device removed.", function);
-    return HResultToRenderResult(Reported(function, result, call));
+    return HResultToRenderResult(Reported(function, result, frame.presentCall));
 }
 
 // In scaling mode the buffers keep the LVB's size, and DXGI stretches them.
@@ -94,9 +102,17 @@ SIZE DxgiWindowRenderTarget::ChooseSize(const PresentGeometry& geometry) const {
     return {Width(session), Height(session)};
 }
 
+bool DxgiWindowRenderTarget::SetBufferSize(const char* function, SIZE size) {
+    shown_.reset();
+    resizeDue_ = size.cx <= 0 || size.cy <= 0 || !ResizeSwapChain(function, size);
+    if (!resizeDue_)
+        bufferSize_ = size;
+    return !resizeDue_;
+}
+
 bool DxgiWindowRenderTarget::ResizeToGeometry(const char* function, const PresentGeometry& geometry) {
     const SIZE size = ChooseSize(geometry);
-    if (size.cx == bufferSize_.cx && size.cy == bufferSize_.cy)
+    if (size.cx == bufferSize_.cx && size.cy == bufferSize_.cy && !resizeDue_)
         return true;
     if (size.cx <= 0 || size.cy <= 0)
         return false;
@@ -110,11 +126,7 @@ bool DxgiWindowRenderTarget::ResizeToGeometry(const char* function, const Presen
                 function, size.cx, size.cy);
     }
 
-    shown_.reset();
-    if (!ResizeSwapChain(function, size))
-        return false;
-    bufferSize_ = size;
-    if (PresentChanges(function, {}, geometry) != RenderResult::Done)
+    if (!SetBufferSize(function, size) || Show(function, {}, geometry, "IDXGISwapChain::Present") != RenderResult::Done)
         return false;
     LogInfo("%s :: swap chain size :: Width = %d, Height = %d. \n", function, size.cx, size.cy);
     return true;

@@ -92,7 +92,7 @@ TEST_P(SwapChain, AViewThatReachesPastThePictureShowsWhatThereIs) {
     }
 }
 
-TEST_P(SwapChain, AFailedResizeIsReportedAndLeavesItWorking) {
+TEST_P(SwapChain, AFailedResizeIsReportedAndMadeUpForByALaterFrame) {
     Start();
     session->Scroll({200, 100}, {});
     env->platform->FailCall("ResizeBuffers", E_OUTOFMEMORY);
@@ -102,9 +102,10 @@ TEST_P(SwapChain, AFailedResizeIsReportedAndLeavesItWorking) {
     Draw(picture.Bounds());
     EndFrame();
 
-    // The same size once more is a new attempt.
     env->platform->ClearFaults();
-    session->Scroll({150, 100}, {});
+    Fill({0, 0, 2, 2}, 0xFFFFFF);
+    EndFrame();
+    EXPECT_EQ(LastSwapChain().width, 150u);
     EXPECT_TRUE(ScreenShows(picture.Crop({0, 0, 150, 100})));
 }
 
