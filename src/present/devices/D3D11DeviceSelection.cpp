@@ -41,6 +41,15 @@ std::vector<Candidate> ListCandidates(const GfxRenderContext& context, DXGI_FORM
     return candidates;
 }
 
+std::string DescribeD3D11DeviceCandidate(const Candidate& candidate, const SelectedD3D11Device& made,
+                                         const DXGI_ADAPTER_DESC* adapter) {
+    std::string text = Format("driverType=%s,Flags=%u,FeatureLevel=%s", made.vendor == GpuVendor::Warp ? "WARP" : "HW",
+                              candidate.flags, GetD3D11FeatureLevelName(made.level));
+    if (adapter)
+        text += Format(",vendorId=%x(%s)", adapter->VendorId, CopyEngine::GpuVendorToString(made.vendor));
+    return text;
+}
+
 // Fills in the vendor and the description even when it fails.
 HRESULT TryCandidate(const Candidate& candidate, SelectedD3D11Device& made) {
     const HRESULT result = DynD3D11CreateDevice(
@@ -49,10 +58,7 @@ HRESULT TryCandidate(const Candidate& candidate, SelectedD3D11Device& made) {
     DXGI_ADAPTER_DESC desc = {};
     const bool described = candidate.adapter && SUCCEEDED(candidate.adapter->GetDesc(&desc));
     made.vendor = candidate.adapter ? CopyEngine::GetGpuVendor(desc.VendorId) : GpuVendor::Warp;
-    made.description = Format("driverType=%s,Flags=%u,FeatureLevel=%s", made.vendor == GpuVendor::Warp ? "WARP" : "HW",
-                              candidate.flags, GetD3D11FeatureLevelName(made.level));
-    if (described)
-        made.description += Format(",vendorId=%x(%s)", desc.VendorId, CopyEngine::GpuVendorToString(made.vendor));
+    made.description = DescribeD3D11DeviceCandidate(candidate, made, described ? &desc : nullptr);
     return result;
 }
 

@@ -73,6 +73,7 @@ private:
     template <class Draw>
     bool DrawOnOverlay(Draw draw);
     bool TransitionOverlayTextureToRTV();
+    bool FlushOverlayDraw();
 
     const DXGI_FORMAT lvbFormat_;
     DXGI_SWAP_CHAIN_DESC swapChainDesc_ = {};

@@ -1,4 +1,5 @@
 // The Direct3D 11 present device's copy of the LVB, and what it draws on it.
+#include "core/host/VornMode.h"
 #include "core/log/Report.h"
 #include "gpu/CopyRect.h"
 #include "present/devices/D3D11PresentDevice.h"
@@ -61,6 +62,9 @@ bool D3D11PresentDevice::PrepareOverlayCopy() {
     textRenderTarget_ = textTarget;
     InvalidateOverlayCopy();
     UpdateWindowSources();
+    // A seamless target keeps its source for life, and those made while the copy was missing show the bare LVB.
+    if (RendererVornMode().seamless)
+        ReleaseSeamlessRenderTargets();
     return true;
 }
 
@@ -153,6 +157,10 @@ bool D3D11PresentDevice::TransitionOverlayTextureToRTV() {
     return D3D11WaitsForQueues(kName, engine);
 }
 
+bool D3D11PresentDevice::FlushOverlayDraw() {
+    return QueuesWaitForD3D11("FlushOverlayDraw", *overlay_.copyEngine);
+}
+
 // Runs Direct3D 11 or Direct2D drawing after what the queues have done to the copy, and before what they will do.
 template <class Draw>
 bool D3D11PresentDevice::DrawOnOverlay(Draw draw) {
@@ -163,7 +171,7 @@ bool D3D11PresentDevice::DrawOnOverlay(Draw draw) {
     if (!TransitionOverlayTextureToRTV())
         return false;
     const bool drawn = draw();
-    return QueuesWaitForD3D11("FlushOverlayDraw", *overlay_.copyEngine) && drawn;
+    return FlushOverlayDraw() && drawn;
 }
 
 bool D3D11PresentDevice::DimOverlayCopy(std::span<const RECT> rects) {
