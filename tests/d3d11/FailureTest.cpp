@@ -116,6 +116,15 @@ TEST(FailingBatch, IsReportedByTheFlush) {
     EXPECT_TRUE(ScreenShows(scene.picture));
 }
 
+TEST(FailingCopyEngine, FlushSurfacesWaitsForTheQueuesAndGivesUpWhenTheyStandStill) {
+    ModeSession session({.queues = kAllQueues}, kWidth, kHeight);
+    ASSERT_TRUE(DrawFill(session->Primary(), {0, 0, 8, 8}, 0x123456));
+    session.platform->StallFences(true);
+    EXPECT_FALSE(session->Renderer().FlushSurfaces());
+    session.platform->StallFences(false);
+    EXPECT_TRUE(session->Renderer().FlushSurfaces());
+}
+
 TEST(RemovedDevice, IsReportedByTheFlushAndTheNextRendererDraws) {
     const Mode modes[] = {{.name = "D3D11"},
                           {.name = "Bypass", .bypass = true},

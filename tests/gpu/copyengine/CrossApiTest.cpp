@@ -167,6 +167,19 @@ TEST_F(CrossApi, ACompleteCopyThatFailsOnDirect3D12IsMadeOnDirect3D11) {
     }
 }
 
+TEST_F(CrossApi, ASourceThatCannotBeSharedIsCopiedOnDirect3D11BeforeTheQueuesGoOn) {
+    engine = Engine(texture.Get(), Default | KeepD3D12OnFailure);
+    EXPECT_EQ(CopyInto(*engine, Texture11(picture, 0).Get(), nullptr, kSamePosition), S_OK);
+    EXPECT_EQ(platform.GetCounters().copy.copies, 0u);
+    const RECT corner = {0, 0, 10, 10};
+    ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), Upload(before).Get(), {&corner, 1}, kSamePosition,
+                                       {.execute = ExecuteAndWait}),
+              S_OK);
+    Image model = picture;
+    model.Paste(before.Crop(corner), 0, 0);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+}
+
 TEST_F(CrossApi, TheContextFenceFailsAtItsLimitAndIsNotFooledByTheLateSignal) {
     Direct3D11ContextFence& fence = *engine->GetContextFence();
     ASSERT_TRUE(fence.WaitExecutionCompletion());

@@ -77,6 +77,7 @@ TEST_P(OverlayRefresh, FallsToDirect3D11WhenItsQueueFails) {
     session->Context().SetDimSettings(1, 50);
     for (const bool failing : {false, true, true, false}) {
         Draw(RectAt(30, 20, 90, 70));
+        ASSERT_TRUE(session->Primary().PerformPendingOperations());
         if (failing)
             env->platform->FailCall("ID3D12GraphicsCommandList::Reset", E_OUTOFMEMORY, standins::kOnce);
         EndFrame();

@@ -53,7 +53,7 @@ protected:
     }
 
     void ExpectInOrder(WindowRenderTarget&& target) {
-        const auto windows = std::make_shared<Windows>();
+        const auto windows = std::make_shared<tev::gfx::Windows>();
         ASSERT_TRUE(windows->Init(host.MainWindow(), host.layout, true, false));
         ASSERT_TRUE(target.Init(windows->GetWindow(0)));
         ExpectEveryWriterShown(target.GetWindow()->GetHwnd(),
