@@ -1,6 +1,7 @@
 // Each target alone, between writers that wait for nothing: only the target's own waits keep its copy after one write
 // and before the next. The stand-ins report every pair of uses that no fence separates.
 #include "gpu/D3D11Lvb.h"
+#include "present/devices/D3D11PresentDevice.h"
 #include "present/targets/D3D11SeamlessRenderTarget.h"
 #include "present/targets/D3D11WindowRenderTarget.h"
 #include "present/targets/D3D12WindowRenderTarget.h"
@@ -17,6 +18,8 @@ using enum CommandExecuteOption;
 
 class TargetOrder : public EngineFixture {
 protected:
+    TargetOrder() { EXPECT_TRUE(windows->Init(host.MainWindow(), host.layout, true, false)); }
+
     void Start(CopyEngineBehaviour flags = CopyEngineBehaviour::Default) {
         engine = Engine(texture.Get(), flags);
         lvb = std::make_shared<D3D11Lvb>(texture.Get(), engine->GetContextFence(), false, nullptr);
@@ -53,15 +56,14 @@ protected:
     }
 
     void ExpectInOrder(WindowRenderTarget&& target) {
-        const auto windows = std::make_shared<tev::gfx::Windows>();
-        ASSERT_TRUE(windows->Init(host.MainWindow(), host.layout, true, false));
-        ASSERT_TRUE(target.Init(windows->GetWindow(0)));
+        ASSERT_TRUE(target.Init(windows->GetWindowConst(0)));
         ExpectEveryWriterShown(target.GetWindow()->GetHwnd(),
                                [&] { return target.Present(kWhole, {kWidth, kHeight}); });
         target.Terminate();
     }
 
     LinkedHost host{{.width = kWidth, .height = kHeight}};
+    const std::shared_ptr<IWindows> windows = std::make_shared<tev::gfx::Windows>();
     const DXGI_SWAP_CHAIN_DESC desc = DescribeSwapChain(host.MainWindow(), kWidth, kHeight, kFormat);
     const ComPtr<ID3D11Texture2D> texture = Texture11(Image(kWidth, kHeight));
     std::shared_ptr<D3D12CopyEngine> engine;
@@ -91,6 +93,29 @@ TEST_F(TargetOrder, Seamless) {
     D3D11SeamlessRenderTarget target(desc, device11.Get(), {texture, engine}, {.lvb = lvb});
     ASSERT_TRUE(target.Init({.window = window, .info = host.seamless.Find(window)}));
     ExpectEveryWriterShown(window, [&] { return target.Present(kWhole); });
+}
+
+// A dim layer that lets everything through: the picture takes the road over the overlay copy and arrives unchanged.
+TEST_F(TargetOrder, OverlayCopy) {
+    const auto settings = std::make_shared<GfxRenderContext>();
+    settings->SetWindow(host.MainWindow());
+    settings->SetSessionLayout(host.layout);
+    settings->SetIWindows(windows.get());
+    settings->SetQwProfile(4);
+    settings->SetCopyEngineBehaviour(CopyEngineBehaviour::Default);
+    settings->SetDimSettings(1, 100);
+    D3D11PresentDevice device(kFormat);
+    ASSERT_TRUE(device.Init(settings));
+    engine = device.GetLvbCopyEngine();
+    lvb = device.GetLvb();
+    ASSERT_TRUE(engine);
+    device11 = device.GetDevice();
+    device12 = engine->GetD3D12Device();
+    ExpectEveryWriterShown(windows->GetWindowConst(0)->GetHwnd(), [&] {
+        device.AddDirtyRect(kWhole[0], true);
+        return device.Present(false);
+    });
+    EXPECT_TRUE(log.Has("(CopyEngineOverlayDest) Using Kobu"));
 }
 
 }  // namespace
