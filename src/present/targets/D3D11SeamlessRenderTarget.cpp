@@ -146,13 +146,8 @@ HRESULT D3D11SeamlessRenderTarget::HandleResize(bool commitFollows) {
 
 RenderResult D3D11SeamlessRenderTarget::Present(std::span<const RECT> dirtyRects) {
     constexpr char kName[] = "tev::gfx::D3D11SeamlessRenderTarget::Present";
-    if (!swapChain_ || !desc_.window || !desc_.info) {
-        LogError(
-            "%s :: one of the required resource is null on seamless render target. RenderTarget = %p, Wnd = %p, "
-            "WinInfo = %p.",
-            kName, swapChain_.Get(), desc_.window, desc_.info);
+    if (!CanPresent(kName, swapChain_.Get()))
         return RenderResult::ResourceMissing;
-    }
     ComPtr<ID3D11Texture2D> backBuffer;
     if (const HRESULT result = swapChain_->GetBuffer(0, IID_PPV_ARGS(&backBuffer)); FAILED(result))
         return HResultToRenderResult(Reported(kName, result, kGetBufferCall));

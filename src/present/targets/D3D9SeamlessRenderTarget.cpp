@@ -36,13 +36,8 @@ bool D3D9SeamlessRenderTarget::CreateSwapChain(const char* caller) {
 
 RenderResult D3D9SeamlessRenderTarget::Present(std::span<const RECT> dirtyRects) {
     constexpr char kName[] = "tev::gfx::D3D9SeamlessRenderTarget::Present";
-    if (!swapChain_.Get() || !desc_.window || !desc_.info) {
-        LogError(
-            "%s :: one of the required resource is null on seamless render target. RenderTarget = %p, Wnd = %p, "
-            "WinInfo = %p.",
-            kName, swapChain_.Get(), desc_.window, desc_.info);
+    if (!CanPresent(kName, swapChain_.Get()))
         return RenderResult::ResourceMissing;
-    }
     ComPtr<IDirect3DSurface9> buffer;
     if (const HRESULT result = swapChain_.GetBackBuffer(kName, buffer); FAILED(result))
         return HResultToRenderResult(result);

@@ -1,8 +1,17 @@
 #include "present/targets/SeamlessRenderTarget.h"
 
+#include "core/log/Log.h"
 #include "core/log/Trace.h"
 
 namespace tev::gfx {
+
+bool SeamlessRenderTarget::CanPresent(const char* function, const void* swapChain) const {
+    return (swapChain && desc_.window && desc_.info) ||
+           Refuse(
+               "%s :: one of the required resource is null on seamless render target. RenderTarget = %p, Wnd = %p, "
+               "WinInfo = %p.",
+               function, swapChain, desc_.window, desc_.info);
+}
 
 std::optional<CopyRects> GetSeamlessRects(const VornWindowInfo& info, SIZE source, SIZE destination, bool ownSurface) {
     const RECT& window = info.sessionRect;

@@ -34,6 +34,9 @@ public:
     SeamlessTargetDesc& Desc() { return desc_; }
 
 protected:
+    // Logs what is missing.
+    bool CanPresent(const char* function, const void* swapChain) const;
+
     SeamlessTargetDesc desc_;
 };
 
