@@ -281,13 +281,16 @@ RenderResult PresentDevice::RenderWindows() {
         LogError("%s:: CreateWindowRenderTargets failed.", kName);
         return RenderResult::StepFailed;
     }
+    RenderResult result = RenderResult::Done;
     for (const auto& target : windowTargets_) {
-        if (const RenderResult result = target->Present(dirtyRects_, geometry_); result != RenderResult::Done) {
-            LogError("%s::  WindowRenderTarget::Present failed with error %d", kName, result);
-            return result;
-        }
+        if (result == RenderResult::Done)
+            result = target->Present(dirtyRects_, geometry_);
+        else
+            target->SkipFrame();
     }
-    return RenderResult::Done;
+    if (result != RenderResult::Done)
+        LogError("%s::  WindowRenderTarget::Present failed with error %d", kName, result);
+    return result;
 }
 
 WindowRenderTarget* PresentDevice::FindWindowRenderTarget(const RECT& rect) const {

@@ -14,6 +14,7 @@ namespace tev::gfx {
 class DxgiWindowRenderTarget : public WindowRenderTarget {
 public:
     IDXGISwapChain1* GetSwapChain() const final { return swapChain_.Get(); }
+    void SkipFrame() final { shown_.reset(); }
 
 protected:
     struct Frame {

@@ -44,6 +44,8 @@ public:
     virtual IDXGISwapChain1* GetSwapChain() const { return nullptr; }
     // The rectangles are in LVB coordinates.
     virtual RenderResult Present(std::span<const RECT> dirtyRects, const PresentGeometry& geometry) = 0;
+    // In place of Present, for a frame whose rectangles it will never be given.
+    virtual void SkipFrame() {}
 
     const std::shared_ptr<IWindow>& GetWindow() const { return window_; }
     // In bypass the picture is drawn straight into the back buffer, and Present copies nothing.

@@ -109,12 +109,14 @@ TEST_P(SwapChain, AFailedResizeIsReportedAndMadeUpForByALaterFrame) {
     EXPECT_TRUE(ScreenShows(picture.Crop({0, 0, 150, 100})));
 }
 
-TEST_P(SwapChain, TheFrameAfterAFailedPresentMakesUpForIt) {
-    Start();
+TEST_P(SwapChain, TheFrameAfterAFailedPresentMakesUpForItInEveryWindow) {
+    Start([](SessionOptions& options) {
+        options.monitors = {{{0, 0, 160, 240}, {0, 0, 160, 240}}, {{160, 0, 320, 240}, {160, 0, 320, 240}}};
+    });
     Draw(picture.Bounds());
     EndFrame();
     env->platform->FailCall("Present1", E_FAIL, standins::kOnce);
-    Draw({10, 10, 100, 100});
+    Draw({10, 10, 300, 100});
     EXPECT_EQ(session->EndFrame(), RenderResult::DeviceFailed);
     Fill({200, 200, 210, 210}, 0x123456);
     EndFrame();
