@@ -1,5 +1,6 @@
 #include "present/devices/GdiDeviceContext.h"
 #include "sample/Screen.h"
+#include "standins/platform/hooks/ExportHook.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/scenarios/Scenarios.h"
 
@@ -42,6 +43,27 @@ TEST(GDIPresentDevice, DimsByTheExactAlpha) {
         ASSERT_EQ(session.EndFrame(), RenderResult::Done);
         EXPECT_TRUE(ScreenShows(Image(320, 240, PixelOf(grey, grey, grey)))) << percentage;
     }
+}
+
+HBITMAP NoMemory(HDC, const BITMAPINFO*, UINT, void**, HANDLE, DWORD) {
+    return nullptr;
+}
+
+TEST(GDIPresentDevice, ThePictureGoesOnWithoutMemoryForTheCopyAndIsDimmedOnceThereIs) {
+    Session session;
+    const LogCapture log;
+    const Image picture = Noise(320, 240, 1);
+    session.Context().SetDimSettings(1, 50);
+    ASSERT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
+    {
+        const standins::ExportHook hook(L"gdi32.dll", "CreateDIBSection", &NoMemory);
+        ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+    }
+    EXPECT_TRUE(log.Has("PresentDevice::BeginOverlay failed."));
+    ASSERT_TRUE(ScreenShows(picture));
+
+    ASSERT_EQ(session.Repaint({0, 0, 2, 2}), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(Dimmed(picture, 50), {}, kDimTolerance));
 }
 
 // Also where the two axes are scaled differently, and by factors that a float cannot hold.

@@ -1,6 +1,5 @@
-#include "standins/kelvor/Control.h"
-#include "standins/kelvor/Frame.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Video.h"
 #include "tests/support/scenarios/Direct3D9Configurations.h"
 
 namespace test {
@@ -9,7 +8,6 @@ namespace {
 using tev::gfx::GfxDecoder;
 
 constexpr RECT kVideo = RectAt(40, 30, 160, 120);
-constexpr int kVideoTolerance = 1;
 
 class HybridPresentDevice : public testing::Test {
 protected:
@@ -33,15 +31,12 @@ protected:
 
     // Neither of these ends the frame.
     void Decode() {
-        Image image = Noise(160, 120, ++seed);
-        const auto frame = kelvor::Frame::FromRgb(ColorspaceYuv420, image.width, image.height, image.pixels);
-        bool decoded = false;
-        auto* const buffer = decoder->Decode(frame.Bitstream(), frame.Size(), 1, this, 0, true, &decoded);
+        const kelvor::Frame frame = NoiseFrame(ColorspaceYuv420, kVideo, ++seed);
+        auto* const buffer = test::Decode(*decoder, frame);
         const _QWPoint to = {kVideo.left, kVideo.top};
         const _QWPoint from = {};
-        ASSERT_TRUE(buffer && session->Primary().Render(&to, &from, image.width, image.height, buffer, nullptr));
-        image.pixels = frame.Pixels();
-        picture.Paste(image, to.x, to.y);
+        ASSERT_TRUE(buffer && session->Primary().Render(&to, &from, frame.Width(), frame.Height(), buffer, nullptr));
+        picture.Paste(ImageOf(frame), to.x, to.y);
     }
 
     void Draw(const RECT& rect) {
@@ -172,6 +167,20 @@ TEST_F(HybridPresentDevice, ASeamlessWindowBelowSixteenPixelsGoesThroughDirect3D
         EXPECT_EQ(std::ranges::find(chains, width, &standins::SwapChainInfo::width)->api, api);
     }
     EXPECT_TRUE(log.Has("too small seamless render target, width = 15, height = 200"));
+}
+
+TEST_F(HybridPresentDevice, ThePictureGoesOnWithoutMemoryForTheCopyAndIsDimmedOnceThereIs) {
+    for (const char* call : {"ID3D11Device::CreateTexture2D", "IDirect3DDevice9Ex::CreateTexture"}) {
+        SCOPED_TRACE(call);
+        Start(3);
+        session->Context().SetDimSettings(1, 50);
+        Draw(picture.Bounds());
+        platform.FailCall(call, E_OUTOFMEMORY, standins::kOnce);
+        ASSERT_TRUE(FrameShows());
+        Draw(RectAt(0, 0, 9, 9));
+        EXPECT_TRUE(FrameShows(50));
+        Stop();
+    }
 }
 
 TEST_F(HybridPresentDevice, ADimmedFrameCopiesOnlyWhatChanged) {

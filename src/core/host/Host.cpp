@@ -69,4 +69,10 @@ HGDC* GetCurrentHGDC() {
     return GetRenderingHGDC(true);
 }
 
+HDC GetCurrentHDC() {
+    const VornLock lock;
+    const HGDC* const current = GetCurrentHGDC();
+    return current ? current->hdc : nullptr;
+}
+
 }  // namespace tev::gfx

@@ -85,4 +85,7 @@ HGDC* GetScreenHGDC();
 HGDC* GetRenderingHGDC(bool useShadow);
 HGDC* GetCurrentHGDC();
 
+// Its handle, looked up under the Vorn lock. Null when there is none.
+HDC GetCurrentHDC();
+
 }  // namespace tev::gfx

@@ -12,12 +12,6 @@
 namespace tev::gfx {
 namespace {
 
-HDC GetCurrentHDC() {
-    const VornLock lock;
-    const HGDC* const current = GetCurrentHGDC();
-    return current ? current->hdc : nullptr;
-}
-
 bool HostAllowsPresenting() {
     return Vorn().VORNQueryValue(TevVornTable::kValueMayPresent) != 0;
 }

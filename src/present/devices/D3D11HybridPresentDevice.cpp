@@ -22,12 +22,6 @@ constexpr char kUpdateName[] = "tev::gfx::D3D11HybridPresentDevice::UpdateLvbFro
 constexpr char kCopyToWindowsName[] = "tev::gfx::D3D11HybridPresentDevice::CopyLvbToWindows";
 constexpr int32_t kSmallestDxgiSeamlessSide = 16;
 
-HDC GetHostDC() {
-    const VornLock lock;
-    const HGDC* const current = GetCurrentHGDC();
-    return current ? current->hdc : nullptr;
-}
-
 bool CopyFromDC(ID3D11Texture2D& texture, HDC source, std::span<const RECT> rects) {
     ComPtr<IDXGISurface1> surface;
     HDC dc = nullptr;
@@ -102,7 +96,7 @@ void D3D11HybridPresentDevice::SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& par
 }
 
 bool D3D11HybridPresentDevice::UpdateLvbFromHDC() {
-    const HDC host = dirtyRects_.empty() ? nullptr : GetHostDC();
+    const HDC host = dirtyRects_.empty() ? nullptr : GetCurrentHDC();
     if (!host)
         return false;
     // The host may have drawn before this device existed.
@@ -114,11 +108,11 @@ bool D3D11HybridPresentDevice::UpdateLvbFromHDC() {
 }
 
 ID3D11Texture2D* D3D11HybridPresentDevice::SourceTexture11() const {
-    return (IsOverlayRequired() ? overlay_ : lvb_).texture.Get();
+    return (ShowsOverlayCopy() ? overlay_ : lvb_).texture.Get();
 }
 
 IDirect3DSurface9* D3D11HybridPresentDevice::SourceSurface9() const {
-    return (IsOverlayRequired() ? overlaySurface_ : lvb9_.surface).Get();
+    return (ShowsOverlayCopy() ? overlaySurface_ : lvb9_.surface).Get();
 }
 
 std::unique_ptr<WindowRenderTarget> D3D11HybridPresentDevice::CreateWindowRenderTarget(
@@ -134,7 +128,7 @@ std::unique_ptr<WindowRenderTarget> D3D11HybridPresentDevice::CreateWindowRender
 
 std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                            GfxSurface* surface) {
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
         return target;
     MarkSeamlessUnstable();
     const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
@@ -143,8 +137,8 @@ std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRe
     if (std::min(width, height) < kSmallestDxgiSeamlessSide) {
         LogInfo("%s :: too small seamless render target, width = %d, height = %d",
                 "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget", width, height);
-        return std::make_unique<D3D9SeamlessRenderTarget>(lvb9_.parameters, lvb9_.device.Get(),
-                                                          own ? own->GetGpuSurface() : SourceSurface9());
+        return std::make_unique<D3D9SeamlessRenderTarget>(
+            lvb9_.parameters, lvb9_.device.Get(), own ? own->GetGpuSurface() : SourceSurface9(), own ? DimAlpha() : 0);
     }
     D3D11SeamlessRenderTarget::Options options;
     if (own && dimmed_)
@@ -206,7 +200,15 @@ bool D3D11HybridPresentDevice::SwitchToD3D11(const char* caller) {
 }
 
 bool D3D11HybridPresentDevice::PrepareOverlayCopy() {
-    return lvb9_.device && (overlaySurface_ || CreateLvbOverlayD3D9Texture());
+    if (overlaySurface_)
+        return true;
+    if (!lvb9_.device || !CreateLvbOverlayD3D9Texture())
+        return false;
+    // Until now the targets have shown the LVB itself.
+    for (const auto& target : windowTargets_)
+        target->SetSourceTexture({overlay_.texture});
+    ReleaseSeamlessRenderTargets();
+    return true;
 }
 
 bool D3D11HybridPresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
@@ -219,15 +221,14 @@ bool D3D11HybridPresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
 }
 
 bool D3D11HybridPresentDevice::DimOverlayCopy(std::span<const RECT> rects) {
-    return DrawDimQuads(*lvb9_.device.Get(), overlaySurface_.Get(), rects, DimAlpha());
+    return DrawDimQuad(*lvb9_.device.Get(), overlaySurface_.Get(), rects);
 }
 
 bool D3D11HybridPresentDevice::DrawVisualization() {
     if (!HasOutlinesToDraw())
         return true;
-    RememberOutlines();
     return SwitchToD3D9("tev::gfx::D3D11HybridPresentDevice::DrawVisualization") &&
-           DrawOutlines(*lvb9_.device.Get(), SourceSurface9(), Outlines());
+           DrawVisualizationOn(*lvb9_.device.Get(), SourceSurface9());
 }
 
 bool D3D11HybridPresentDevice::DrawInstrumentation() {

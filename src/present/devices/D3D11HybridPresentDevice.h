@@ -41,6 +41,7 @@ private:
 
     bool CreateLvbOverlayD3D11Texture();
     bool CreateLvbOverlayD3D9Texture();
+    bool ShowsOverlayCopy() const { return IsOverlayRequired() && overlaySurface_; }
     // What the overlays are drawn on and the targets show.
     ID3D11Texture2D* SourceTexture11() const;
     IDirect3DSurface9* SourceSurface9() const;

@@ -48,11 +48,12 @@ std::unique_ptr<WindowRenderTarget> D3D9PresentDevice::CreateWindowRenderTarget(
 
 std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo&,
                                                                                     GfxSurface* surface) {
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
         return target;
-    const auto* const picture = dynamic_cast<const D3D9Picture*>(surface);
-    return std::make_unique<D3D9SeamlessRenderTarget>(
-        lvb_.parameters, lvb_.device.Get(), picture ? picture->GetGpuSurface() : GetLvbTextureSurface().Get());
+    const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
+    return std::make_unique<D3D9SeamlessRenderTarget>(lvb_.parameters, lvb_.device.Get(),
+                                                      own ? own->GetGpuSurface() : GetLvbTextureSurface().Get(),
+                                                      own ? DimAlpha() : 0);
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDC() {
@@ -87,14 +88,11 @@ bool D3D9PresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
 }
 
 bool D3D9PresentDevice::DimOverlayCopy(std::span<const RECT> rects) {
-    return DrawDimQuads(*lvb_.device.Get(), GetLvbTextureSurface().Get(), rects, DimAlpha());
+    return DrawDimQuad(*lvb_.device.Get(), GetLvbTextureSurface().Get(), rects);
 }
 
 bool D3D9PresentDevice::DrawVisualization() {
-    if (!HasOutlinesToDraw())
-        return true;
-    RememberOutlines();
-    return DrawOutlines(*lvb_.device.Get(), GetLvbTextureSurface().Get(), Outlines());
+    return !HasOutlinesToDraw() || DrawVisualizationOn(*lvb_.device.Get(), GetLvbTextureSurface().Get());
 }
 
 bool D3D9PresentDevice::CreateTextSurface() {

@@ -2,6 +2,7 @@
 
 #include "core/log/Report.h"
 #include "core/system/GraphicsLibraries.h"
+#include "present/overlays/D3D9Overlays.h"
 #include "present/overlays/PanelText.h"
 
 namespace tev::gfx {
@@ -24,6 +25,16 @@ bool D3DPresentDevice::DrawPanel(const RECT& panel) {
     if (!textRenderTarget_)
         return Refuse("%s :: fail to create text render target", "tev::gfx::D3DPresentDevice::DrawInstrumentation");
     return textRenderer_.DrawInstrumentation(textRenderTarget_.Get(), BuildInstrumentationText(*context_), panel);
+}
+
+bool D3DPresentDevice::DrawVisualizationOn(IDirect3DDevice9& device, IDirect3DSurface9* target) {
+    RememberOutlines();
+    return DrawOutlines(device, target, Outlines());
+}
+
+bool D3DPresentDevice::DrawDimQuad(IDirect3DDevice9& device, IDirect3DSurface9* target,
+                                   std::span<const RECT> rects) const {
+    return DrawTransperancy(device, target, rects, DimAlpha());
 }
 
 void D3DPresentDevice::EnableD3D11DebugLayer() {

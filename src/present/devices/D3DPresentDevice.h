@@ -6,7 +6,7 @@
 
 namespace tev::gfx {
 
-// What the present devices that use Direct3D share: Direct2D for the overlays, and the DXGI debug layer.
+// What the present devices that use Direct3D share: the drawing of the overlays, and the DXGI debug layer.
 class D3DPresentDevice : public OverlayPresentDevice {
 public:
     // Keeps the debug interface, for a device to report its live objects last of all.
@@ -17,6 +17,9 @@ protected:
     bool DrawInstrumentationOn(ID3D11Texture2D* overlay);
     // Draws it at `panel` of the text render target.
     bool DrawPanel(const RECT& panel);
+    // These two draw with Direct3D 9.
+    bool DrawVisualizationOn(IDirect3DDevice9& device, IDirect3DSurface9* target);
+    bool DrawDimQuad(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects) const;
     void EnableD3D11DebugLayer();
 
     TextRenderer textRenderer_;

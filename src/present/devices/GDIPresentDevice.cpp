@@ -26,27 +26,16 @@ HDC GetLvbHDC() {
     return current->hdc;
 }
 
-bool Copy(HDC destination, const RECT& to, HDC source, const RECT& from) {
-    return BitBlt(destination, to.left, to.top, Width(to), Height(to), source, from.left, from.top, SRCCOPY);
-}
-
-bool FillBlack(HDC dc, const RECT& rect) {
-    return FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-}
-
 bool Darken(HDC dc, const RECT& rect, HDC black, uint8_t alpha) {
-    const int width = Width(rect);
-    const int height = Height(rect);
-    if (AlphaBlend(dc, rect.left, rect.top, width, height, black, 0, 0, width, height, {AC_SRC_OVER, 0, alpha, 0}))
-        return true;
-    return Refuse("%s:: returns false, AlphaBlend(destHDC 0x%p, hVisualInstDCBlack 0x%p) failed", kDrawTransperancy, dc,
+    return BlendBlack(dc, rect, black, alpha) ||
+           Refuse("%s:: returns false, AlphaBlend(destHDC 0x%p, hVisualInstDCBlack 0x%p) failed", kDrawTransperancy, dc,
                   black);
 }
 
 // Fills the destination, from its origin, with a darkened copy of `rect` of the LVB.
 bool DrawTransperancy(HDC destination, HDC lvb, HDC black, const RECT& rect, uint8_t alpha) {
     const RECT local = RectFromSize(Width(rect), Height(rect));
-    if (!Copy(destination, local, lvb, rect))
+    if (!CopyPixels(destination, local, lvb, rect))
         return Refuse("%s:: returns false, BitBlt(destHDC 0x%p lvbHDC 0x%p) failed", kDrawTransperancy, destination,
                       lvb);
     return Darken(destination, local, black, alpha);
@@ -90,13 +79,24 @@ std::unique_ptr<SeamlessRenderTarget> GDIPresentDevice::CreateSeamlessRenderTarg
                                                                                    GfxSurface* surface) {
     if (context_->IsGdiPreferQuality() && info.local)
         SetHalftone(info.local->hdc);
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface))
+    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
         return target;
     return std::make_unique<GDISeamlessRenderTarget>(GetOverlayOrLvbHDC());
 }
 
 HDC GDIPresentDevice::GetOverlayOrLvbHDC() const {
-    return IsOverlayRequired() ? overlayDC_.Get() : GetLvbHDC();
+    return IsOverlayRequired() && overlayDC_ ? overlayDC_.Get() : GetLvbHDC();
+}
+
+bool GDIPresentDevice::PrepareOverlayCopy() {
+    if (overlayDC_)
+        return true;
+    if (!CreateOverlayDC())
+        return false;
+    // Until now the targets have shown the LVB itself.
+    ReleaseWindowRenderTargets();
+    ReleaseSeamlessRenderTargets();
+    return true;
 }
 
 bool GDIPresentDevice::CreateOverlayDC() {
@@ -130,7 +130,7 @@ bool GDIPresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
     if (!lvb)
         return false;
     for (const RECT& rect : rects) {
-        if (!Copy(overlayDC_.Get(), rect, lvb, rect))
+        if (!CopyPixels(overlayDC_.Get(), rect, lvb, rect))
             return Refuse("%s:: returns false, BitBlt(hOverlayDC 0x%p lvbHDC 0x%p) failed",
                           "tev::gfx::GDIPresentDevice::BeginOverlay", overlayDC_.Get(), lvb);
     }
@@ -196,7 +196,7 @@ bool GDIPresentDevice::DrawInstrumentation() {
         TextOutA(panel, kPanelTextIndent, top, line.data(), static_cast<int>(line.size()));
         top += kPanelLinePitch;
     }
-    if (!Copy(overlayDC_.Get(), panelRect_, panel, {}))
+    if (!CopyPixels(overlayDC_.Get(), panelRect_, panel, {}))
         return Refuse("%s:: returns false, BitBlt(dstHDC 0x%p, hVisualInstDC 0x%p) failed", kName, overlayDC_.Get(),
                       panel);
     MarkPanelDirty();

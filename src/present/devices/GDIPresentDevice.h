@@ -17,7 +17,7 @@ public:
     bool UpdateLvbFromHDC() override { return true; }
 
 private:
-    bool PrepareOverlayCopy() override { return overlayDC_ || CreateOverlayDC(); }
+    bool PrepareOverlayCopy() override;
     bool RefreshOverlayCopy(std::span<const RECT> rects) override;
     bool DimOverlayCopy(std::span<const RECT> rects) override;
     bool DrawInstrumentation() override;

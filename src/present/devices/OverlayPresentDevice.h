@@ -46,7 +46,8 @@ protected:
     void MarkPanelDirty();
 
     float DimOpacity() const { return static_cast<float>(100 - dimPercentage_) / 100; }
-    uint8_t DimAlpha() const { return static_cast<uint8_t>((100 - dimPercentage_) * 255 / 100); }
+    // 0 while the picture is not dimmed.
+    uint8_t DimAlpha() const { return dimmed_ ? static_cast<uint8_t>((100 - dimPercentage_) * 255 / 100) : 0; }
 
 private:
     void CollectRectsToRefresh();

@@ -59,6 +59,7 @@ bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSur
 
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines) {
     std::vector<Vertex> lines;
+    lines.reserve(outlines.size() * 8);
     for (const auto& [rect, red, green, blue] : outlines) {
         const Corners at(rect);
         for (const POINT end : {at.bottomLeft, at.topLeft, at.bottomRight, at.topRight, at.topLeft, at.topRight,
@@ -69,11 +70,12 @@ bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span
     return Draw("tev::gfx::D3DPresentDevice::DrawVisualization", device, target, D3DPT_LINELIST, lines);
 }
 
-bool DrawDimQuads(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects, uint8_t alpha) {
+bool DrawTransperancy(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects, uint8_t alpha) {
     constexpr char kName[] = "tev::gfx::D3DPresentDevice::DrawTransperancy";
     // Whole coordinates are the pixels' centres; a rectangle's edges run between them.
     constexpr float kToPixelEdge = -0.5f;
     std::vector<Vertex> triangles;
+    triangles.reserve(rects.size() * 6);
     for (const RECT& rect : rects) {
         const Corners at(rect);
         for (const POINT corner : {at.bottomLeft, at.topLeft, at.bottomRight, at.bottomRight, at.topLeft, at.topRight})

@@ -16,6 +16,6 @@ bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSur
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines);
 
 // Lays black of that alpha over each rectangle.
-bool DrawDimQuads(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects, uint8_t alpha);
+bool DrawTransperancy(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects, uint8_t alpha);
 
 }  // namespace tev::gfx

@@ -1,6 +1,7 @@
 #include "present/targets/D3D9SeamlessRenderTarget.h"
 
 #include "core/log/Report.h"
+#include "present/overlays/D3D9Overlays.h"
 
 namespace tev::gfx {
 
@@ -55,6 +56,8 @@ RenderResult D3D9SeamlessRenderTarget::Present(std::span<const RECT> dirtyRects)
     const HRESULT result = FillBackBuffer(*device_.Get(), *buffer.Get(), *source_.Get(), *rects);
     if (Failed(kName, result, "LPDIRECT3DDEVICE9::StretchRect"))
         return HResultToRenderResult(result);
+    if (dimAlpha_ != 0)
+        DrawTransperancy(*device_.Get(), buffer.Get(), {&rects->destination, 1}, dimAlpha_);
     return swapChain_.Present(kName, "LPDIRECT3DDEVICE9::Present");
 }
 

@@ -8,9 +8,10 @@ namespace tev::gfx {
 // Shows a Direct3D 9 surface in an application window. Any change inside the window refreshes all of it.
 class D3D9SeamlessRenderTarget final : public SeamlessRenderTarget {
 public:
+    // No overlay reaches a window's own surface: for that, the target itself lays black of `dimAlpha` over it.
     D3D9SeamlessRenderTarget(const D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9* device,
-                             IDirect3DSurface9* source)
-        : parameters_(parameters), device_(device), source_(source) {}
+                             IDirect3DSurface9* source, uint8_t dimAlpha)
+        : parameters_(parameters), device_(device), source_(source), dimAlpha_(dimAlpha) {}
 
     bool Init(const SeamlessTargetDesc& desc) override;
     void Terminate() override;
@@ -23,6 +24,7 @@ private:
     D3DPRESENT_PARAMETERS parameters_;
     ComPtr<IDirect3DDevice9> device_;
     ComPtr<IDirect3DSurface9> source_;
+    uint8_t dimAlpha_;
     D3D9SwapChain swapChain_;
 };
 

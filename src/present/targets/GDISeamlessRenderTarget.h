@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "present/devices/GdiDeviceContext.h"
 #include "present/targets/SeamlessRenderTarget.h"
 #include "vistrel/GfxSurface.h"
 
@@ -13,13 +14,25 @@ public:
     explicit GDISeamlessRenderTarget(HDC source) : source_(source) {}
 
     // For a window whose own surface has a device context, whatever else the device presents with. Null for any other.
-    static std::unique_ptr<SeamlessRenderTarget> ForSurface(const GfxSurface* surface);
+    // No overlay reaches such a surface, so the target itself lays black of `dimAlpha` over it.
+    static std::unique_ptr<SeamlessRenderTarget> ForSurface(const GfxSurface* surface, uint8_t dimAlpha);
 
     bool Resize() override { return true; }
     RenderResult Present(std::span<const RECT> dirtyRects) override;
 
 private:
+    // A copy of the source with the dim layer on it.
+    struct DimmedCopy {
+        RECT bounds;
+        uint8_t alpha;
+        GdiDeviceContext picture;
+        GdiDeviceContext black;
+    };
+
+    HDC UpdateDimmedCopy(std::span<const RECT> dirtyRects);
+
     HDC source_;
+    std::optional<DimmedCopy> dimmed_;
 };
 
 }  // namespace tev::gfx

@@ -26,6 +26,20 @@ void SetHalftone(HDC dc) {
     SetBrushOrgEx(dc, 0, 0, nullptr);
 }
 
+bool CopyPixels(HDC destination, const RECT& to, HDC source, const RECT& from) {
+    return BitBlt(destination, to.left, to.top, Width(to), Height(to), source, from.left, from.top, SRCCOPY);
+}
+
+bool FillBlack(HDC dc, const RECT& rect) {
+    return FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+bool BlendBlack(HDC dc, const RECT& rect, HDC black, uint8_t alpha) {
+    const int width = Width(rect);
+    const int height = Height(rect);
+    return AlphaBlend(dc, rect.left, rect.top, width, height, black, 0, 0, width, height, {AC_SRC_OVER, 0, alpha, 0});
+}
+
 RenderResult StretchDirtyRects(HDC destination, SIZE size, HDC source, const RECT& view,
                                std::span<const RECT> dirtyRects) {
     const RECT changed = GetBoundingRect(IntersectRects(view, dirtyRects));

@@ -1,4 +1,4 @@
-// What the two GDI targets share.
+// What the GDI present device and its two kinds of target share.
 #pragma once
 
 #include <windows.h>
@@ -28,6 +28,11 @@ private:
 };
 
 void SetHalftone(HDC dc);
+bool CopyPixels(HDC destination, const RECT& to, HDC source, const RECT& from);
+bool FillBlack(HDC dc, const RECT& rect);
+
+// Lays black of that alpha over the rectangle. `black` holds a black picture that is at least as large.
+bool BlendBlack(HDC dc, const RECT& rect, HDC black, uint8_t alpha);
 
 // The destination shows `view` of the source, stretched to `size`. Redraws as much of it as the dirty rectangles ask.
 RenderResult StretchDirtyRects(HDC destination, SIZE size, HDC source, const RECT& view,

@@ -125,4 +125,29 @@ TEST_P(Seamless, WindowsAreDimmedOnce) {
     EXPECT_TRUE(FollowsChanges(window, [&] { return WindowsShow(picture, {window}); }));
 }
 
+TEST_P(Seamless, AWindowWithASurfaceOfItsOwnIsDimmedOnce) {
+    Start();
+    session->SetSeamless(true);
+    uint32_t id = 0;
+    // The narrow one is too small for some kinds of swap chain.
+    for (const RECT place : {RectAt(30, 20, 120, 90), RectAt(200, 40, 11, 60)}) {
+        SCOPED_TRACE(place);
+        Image own = Noise(place.right - place.left, place.bottom - place.top, ++id);
+        tev::gfx::GfxSurface& surface = session->CreateSurface(id, own.width, own.height);
+        surface.SetTargetHandle(false, session->host.seamless.Open(place, OnScreen(place)));
+        ASSERT_TRUE(DrawImage(surface, own, 0, 0));
+
+        int frame = 0;
+        for (const int percentage : {60, 60, 60, 30, 100}) {
+            session->Context().SetDimSettings(percentage < 100, percentage);
+            const RECT change = RectAt(1, ++frame * 7, 8, 15);
+            own.Fill(change, 0x302010 * frame);
+            ASSERT_TRUE(DrawFill(surface, change, 0x302010 * frame));
+            ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+            // Direct2D has no part in this, so the layer is black in every configuration.
+            ASSERT_TRUE(ScreenShows(test::Dimmed(own, percentage), CornerOnScreen(place), kDimTolerance)) << frame;
+        }
+    }
+}
+
 }  // namespace test
