@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 
 #include "core/log/Format.h"
@@ -10,6 +11,8 @@ namespace tev::gfx {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+constexpr int16_t kUnwritten = -1;
 
 class PanelText : public testing::Test, StatisticsSource {
 protected:
@@ -41,9 +44,13 @@ TEST_F(PanelText, ShowsTheHostsFiguresInSevenLines) {
     context_.SetProfile(1);
     context_.SetColorMode(Colorspace10Bit);
 
-    const Lines lines = BuildInstrumentationText(context_);
+    // Built until both CPU figures have been measured anew, which puts them into the record.
+    Lines lines;
+    for (record_.machineCpuPercent = record_.processCpuPercent = kUnwritten;
+         record_.machineCpuPercent == kUnwritten || record_.processCpuPercent == kUnwritten;)
+        lines = BuildInstrumentationText(context_);
     EXPECT_EQ(lines, (Lines{"Session Size: 1920 x 1080, dpi: scaled",
-                            Format("cpu_o: %d%%, cpu_w: %d%%", GetTotalCpuUsage(nullptr), GetProcessCpuUsage(nullptr)),
+                            Format("cpu_o: %d%%, cpu_w: %d%%", record_.machineCpuPercent, record_.processCpuPercent),
                             "dt: 1.250, rt: 2.500, ft: 0.125, tt: 4.000", "#frames: 4711, frame rate: 60",
                             "data recv: 1.500 MB, @ 300 KB/s", "disp: d3d9, ctx: 65537 (hw: 65535, sw: 2)",
                             "BPC: 10, Transport: KOF  Lossy"}));
@@ -75,29 +82,26 @@ TEST(CpuSampler, GivesAShareOfAllProcessorsWhateverTheClockDid) {
     EXPECT_EQ(CpuPercent(156'250, 1, 8), 100);
 }
 
-TEST(CpuSampler, MeasuresEachFigureOnceASecondAndOnlyThenWritesTheRecord) {
-    constexpr int16_t kUnwritten = -1;
+TEST(CpuSampler, MeasuresEachFigureAtMostOnceASecondAndOnlyThenWritesTheRecord) {
+    using Clock = std::chrono::steady_clock;
     for (const auto& [sample, field] : {std::pair{&GetTotalCpuUsage, &SessionStatistics::machineCpuPercent},
                                         std::pair{&GetProcessCpuUsage, &SessionStatistics::processCpuPercent}}) {
         SessionStatistics record = {};
-        int16_t last = 0;
-        const auto awaitMeasurement = [&] {
-            record.*field = kUnwritten;
-            int16_t value = sample(&record);
-            for (; record.*field == kUnwritten; value = sample(&record))
-                last = value;
-            EXPECT_EQ(record.*field, value);
-            return value;
-        };
-        const int16_t first = awaitMeasurement();
-        record.*field = kUnwritten;
-        EXPECT_EQ(sample(&record), first);
-        EXPECT_EQ(record.*field, kUnwritten);
+        Clock::time_point beforeFirst;
+        int16_t first = 0;
+        for (record.*field = kUnwritten; record.*field == kUnwritten; first = sample(&record))
+            beforeFirst = Clock::now();
+        EXPECT_EQ(record.*field, first);
 
-        const int16_t second = awaitMeasurement();
-        EXPECT_EQ(last, first);
-        // The wait has kept a processor busy, but the machine may have hundreds.
-        EXPECT_TRUE(second >= 0 && second <= 100) << second;
+        record.*field = kUnwritten;
+        int16_t value = sample(&record);
+        for (; record.*field == kUnwritten; value = sample(&record)) {
+            ASSERT_EQ(value, first);
+            Sleep(10);
+        }
+        EXPECT_EQ(record.*field, value);
+        // A busy machine only makes this longer.
+        EXPECT_GT(Clock::now() - beforeFirst, std::chrono::milliseconds(990));
     }
 }
 

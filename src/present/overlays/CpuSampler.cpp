@@ -84,32 +84,49 @@ private:
     int64_t wall_ = 0;
 };
 
-template <class Load, int16_t SessionStatistics::* Field>
-int16_t Sample(SessionStatistics* record) {
-    static Mutex mutex;
-    static Load load;
-    static std::optional<int64_t> measuredAt;
-    static int16_t percent = 0;
+// A load that is measured at most once a second.
+template <class Load>
+class Figure {
+public:
+    // `field` may be null.
+    int16_t Sample(int16_t* field) {
+        const std::lock_guard lock(mutex_);
+        const int64_t now = GetTickCountMs();
+        if (measuredAt_ && now - *measuredAt_ < kMillisecondsPerSecond)
+            return percent_;
+        measuredAt_ = now;
+        percent_ = load_.Measure();
+        if (field)
+            *field = percent_;
+        return percent_;
+    }
 
-    const std::lock_guard lock(mutex);
-    const int64_t now = GetTickCountMs();
-    if (measuredAt && now - *measuredAt < kMillisecondsPerSecond)
-        return percent;
-    measuredAt = now;
-    percent = load.Measure();
-    if (record)
-        record->*Field = percent;
-    return percent;
+private:
+    Mutex mutex_;
+    Load load_;
+    std::optional<int64_t> measuredAt_;
+    int16_t percent_ = 0;
+};
+
+struct CpuUsageSampler {
+    Figure<MachineLoad> machine;
+    Figure<ProcessLoad> process;
+};
+
+// The first call takes the readings that the first measurements start from.
+CpuUsageSampler& InitCpuUsageSampler() {
+    static CpuUsageSampler sampler;
+    return sampler;
 }
 
 }  // namespace
 
 int16_t GetTotalCpuUsage(SessionStatistics* record) {
-    return Sample<MachineLoad, &SessionStatistics::machineCpuPercent>(record);
+    return InitCpuUsageSampler().machine.Sample(record ? &record->machineCpuPercent : nullptr);
 }
 
 int16_t GetProcessCpuUsage(SessionStatistics* record) {
-    return Sample<ProcessLoad, &SessionStatistics::processCpuPercent>(record);
+    return InitCpuUsageSampler().process.Sample(record ? &record->processCpuPercent : nullptr);
 }
 
 int16_t CpuPercent(int64_t busyTime, int64_t elapsedTime, uint32_t processors) {
