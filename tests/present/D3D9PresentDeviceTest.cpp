@@ -34,16 +34,6 @@ protected:
     Image picture;
 };
 
-// Each pixel of the picture as two by two, which is what every filter that picks the nearest one makes of it.
-Image Doubled(const Image& picture) {
-    Image large(picture.width * 2, picture.height * 2);
-    for (int y = 0; y < large.height; ++y) {
-        for (int x = 0; x < large.width; ++x)
-            large.At(x, y) = picture.At(x / 2, y / 2);
-    }
-    return large;
-}
-
 TEST_F(D3D9PresentDevice, ShowsA24BitHostBitmapWhoseRowsArePadded) {
     StartGdi(ColorspaceRgb24, 202, 150);
     ASSERT_EQ(Draw(Noise(202, 150, 1)), RenderResult::Done);
@@ -161,6 +151,23 @@ TEST_F(D3D9PresentDevice, ARemovedDeviceIsReportedInEveryMode) {
         platform.FailCall("StretchRect", D3DERR_DEVICEREMOVED);
         EXPECT_EQ(session->Repaint(picture.Bounds()), RenderResult::DeviceRemoved);
         platform.ClearFaults();
+    }
+}
+
+TEST_F(D3D9PresentDevice, WithTheOverlaySwitchOffOutlinesGoIntoThePictureItself) {
+    for (const auto renderer : {RendererType::D3D9, RendererType::D3D9Hybrid, RendererType::Gdi}) {
+        SCOPED_TRACE(sample::NameOf(renderer));
+        session.reset();
+        Start({.renderer = renderer,
+               .profile = 3,
+               .companions = {sample::kVisualizationPlugIn},
+               .configure = [](auto& context) { context.SetEnableOverlay(0); }});
+        const _QWDrawHint hint = {};
+        ASSERT_TRUE(DrawFill(session->Primary(), RectAt(20, 30, 100, 60), 0x203040, &hint));
+        ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+        const Image outlined = ReadBack(session->Primary());
+        EXPECT_NEAR(std::ranges::count(outlined.pixels, 0x00FF00), 2 * (100 + 60), 4);
+        EXPECT_TRUE(ScreenShows(outlined));
     }
 }
 

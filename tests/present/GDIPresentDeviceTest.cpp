@@ -2,6 +2,7 @@
 #include "sample/Screen.h"
 #include "standins/platform/hooks/ExportHook.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Registry.h"
 #include "tests/support/scenarios/Scenarios.h"
 
 namespace test {
@@ -64,6 +65,25 @@ TEST(GDIPresentDevice, ThePictureGoesOnWithoutMemoryForTheCopyAndIsDimmedOnceThe
 
     ASSERT_EQ(session.Repaint({0, 0, 2, 2}), RenderResult::Done);
     EXPECT_TRUE(ScreenShows(Dimmed(picture, 50), {}, kDimTolerance));
+}
+
+TEST(GDIPresentDevice, ASeamlessWindowIsStretchedToItsSizeOnTheScreen) {
+    Registry registry;
+    registry.SetUser(L"GdiPreferQuality", 0);
+    Session session;
+    session.SetSeamless(true);
+    const RECT window = RectAt(31, 21, 100, 60);
+    session.host.seamless.Open(window, RectAt(400, 300, 200, 120));
+    Image picture(320, 240);
+    uint32_t seed = 0;
+    for (const RECT& change :
+         {picture.Bounds(), RectAt(20, 10, 30, 31), RectAt(77, 50, 9, 8), RectAt(120, 70, 40, 40)}) {
+        const Image image = Noise(tev::gfx::Width(change), tev::gfx::Height(change), ++seed);
+        picture.Paste(image, change.left, change.top);
+        ASSERT_TRUE(DrawImage(session.Primary(), image, change.left, change.top));
+        ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+        ASSERT_TRUE(ScreenShows(Doubled(picture.Crop(window)), {400, 300})) << change;
+    }
 }
 
 // Also where the two axes are scaled differently, and by factors that a float cannot hold.

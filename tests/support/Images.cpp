@@ -44,6 +44,15 @@ Image Noise(int width, int height, uint32_t seed) {
     return image;
 }
 
+Image Doubled(const Image& picture) {
+    Image large(picture.width * 2, picture.height * 2);
+    for (int y = 0; y < large.height; ++y) {
+        for (int x = 0; x < large.width; ++x)
+            large.At(x, y) = picture.At(x / 2, y / 2);
+    }
+    return large;
+}
+
 testing::AssertionResult SameImage(const Image& actual, const Image& expected, int tolerance) {
     if (actual.width != expected.width || actual.height != expected.height)
         return testing::AssertionFailure() << "the image is " << actual.Bounds() << ", not " << expected.Bounds();
