@@ -48,9 +48,12 @@ private:
             return std::is_pointer_v<T> || std::is_null_pointer_v<T>;
         if (conversion.back() == 'f')
             return std::is_floating_point_v<T>;
-        const bool wide =
-            conversion.find("ll") != std::string_view::npos || conversion.find('z') != std::string_view::npos;
-        return (std::is_integral_v<T> || std::is_enum_v<T>) && (sizeof(T) == 8) == wide;
+        if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
+            const bool wide =
+                conversion.find("ll") != std::string_view::npos || conversion.find('z') != std::string_view::npos;
+            return (sizeof(T) == 8) == wide;
+        }
+        return false;
     }
 
     const char* text_;
