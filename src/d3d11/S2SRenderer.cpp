@@ -35,21 +35,18 @@ bool S2SRenderer::CopyUsingCopyEngine(const CopyRects& rects) {
 }
 
 bool S2SRenderer::CopyUsing3DEngine(const CopyRects& rects) {
-    return RunOnD3D11([&] {
-        ID3D11Texture2D* const s2s = CopyToS2STexture(rects.source);
-        return s2s && lvb_->CopyToLvb(s2s, rects.source, TopLeft(rects.destination), GetExecuteOption());
-    });
+    ID3D11Texture2D* const s2s = GetD3D11S2STexture();
+    if (!s2s)
+        return false;
+    return RunOnD3D11(
+        [&] { return lvb_->CopyWithinLvb(s2s, rects.source, TopLeft(rects.destination), GetExecuteOption()); });
 }
 
-ID3D11Texture2D* S2SRenderer::CopyToS2STexture(const RECT& rect) {
+ID3D11Texture2D* S2SRenderer::GetD3D11S2STexture() const {
     ID3D11Texture2D* const s2s = resources_->GetD3D11S2SResource(surfaceId_, width_, height_);
-    if (!s2s) {
+    if (!s2s)
         LogInfo("%s :: s2s texture (d3d11) is nullptr.", "CopyUsing3DEngine");
-        return nullptr;
-    }
-    // Surfaces may share the texture, so a recorded copy must not be executed without the one that reads it.
-    const Option option = GetExecuteOption() == Option::ExecuteWhenFull ? Option::Record : GetExecuteOption();
-    return lvb_->CopyFromLvb(s2s, rect, TopLeft(rect), option) ? s2s : nullptr;
+    return s2s;
 }
 
 bool S2SRenderer::CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::span<const RECT> saved) {
@@ -113,12 +110,19 @@ bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
 
 bool S2SRenderer::Blend(S2SRenderer& source, const CopyRects& rects) {
     const auto blend = [&](ID3D11Texture2D* texture) {
-        return texture && lvb_->BlendToLvb(texture, rects.source, rects.destination, GetExecuteOption());
+        return lvb_->BlendToLvb(texture, rects.source, rects.destination, GetExecuteOption());
     };
-    // A shader cannot read the texture that it writes.
-    if (source.lvb_ == lvb_)
-        return RunOnD3D11([&] { return blend(CopyToS2STexture(rects.source)); });
-    return DrawFrom(source, rects.source, blend);
+    if (source.lvb_ != lvb_)
+        return DrawFrom(source, rects.source, blend);
+
+    // A shader cannot read the texture that it writes. Surfaces may share the S2S texture, so a recorded copy into it
+    // must not be executed without the blend.
+    ID3D11Texture2D* const s2s = GetD3D11S2STexture();
+    const Option option = GetExecuteOption() == Option::ExecuteWhenFull ? Option::Record : GetExecuteOption();
+    const auto copyAndBlend = [&] {
+        return lvb_->CopyFromLvb(s2s, rects.source, TopLeft(rects.source), option) && blend(s2s);
+    };
+    return s2s && RunOnD3D11(copyAndBlend);
 }
 
 }  // namespace tev::gfx

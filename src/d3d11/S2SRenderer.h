@@ -29,8 +29,8 @@ public:
 private:
     bool CopyUsingCopyEngine(const CopyRects& rects);
     bool CopyUsing3DEngine(const CopyRects& rects);
-    // The S2S texture with those pixels at their own place; null on failure.
-    ID3D11Texture2D* CopyToS2STexture(const RECT& rect);
+    // Logs a failure.
+    ID3D11Texture2D* GetD3D11S2STexture() const;
 
     // Runs `draw(texture)` on Direct3D 11, in order with the work of both surfaces.
     template <class Draw>

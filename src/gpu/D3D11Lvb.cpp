@@ -104,24 +104,36 @@ bool D3D11Lvb::CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source
 
 bool D3D11Lvb::CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, _QWPoint point, Option option) {
     const bool copied = Write("CopyFromLvb", destination, option, [&](ID3D11DeviceContext* context) {
-        if (!bypass_) {
-            CopyRect(context, destination, point, texture_.Get(), sourceRect);
-            return true;
-        }
-        const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(sourceRect);
-        if (!pieces || !swapChains_->CatchUp(immediate_.Get(), sourceRect))
-            return false;
-        for (const LvbRegion& piece : *pieces) {
-            const RECT target =
-                Moved(piece.rect, int64_t{point.x} - sourceRect.left, int64_t{point.y} - sourceRect.top);
-            CopyRect(context, destination, TopLeft(target), piece.buffer.Get(), piece.BufferRect());
-        }
-        return true;
+        return CopyRectOut(context, destination, sourceRect, point);
     });
     // A recorded read counts once more than a write.
     if (copied && state_ == State::Recorded)
         ++operationCount_;
     return copied;
+}
+
+bool D3D11Lvb::CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect,
+                           _QWPoint point) {
+    if (!bypass_) {
+        CopyRect(context, destination, point, texture_.Get(), rect);
+        return true;
+    }
+    const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(rect);
+    if (!pieces || !swapChains_->CatchUp(immediate_.Get(), rect))
+        return false;
+    for (const LvbRegion& piece : *pieces) {
+        const RECT target = Moved(piece.rect, int64_t{point.x} - rect.left, int64_t{point.y} - rect.top);
+        CopyRect(context, destination, TopLeft(target), piece.buffer.Get(), piece.BufferRect());
+    }
+    return true;
+}
+
+// No pool waits for the scratch texture, so this spares the GPU two signals, each of which is a submission.
+bool D3D11Lvb::CopyWithinLvb(ID3D11Resource* scratch, const RECT& sourceRect, _QWPoint destination, Option option) {
+    return Write("CopyToLvb", nullptr, option, [&](ID3D11DeviceContext* context) {
+        return CopyRectOut(context, scratch, sourceRect, TopLeft(sourceRect)) &&
+               CopyRegionIn(context, scratch, {sourceRect, {destination.x, destination.y}});
+    });
 }
 
 bool D3D11Lvb::BlendToLvb(ID3D11Texture2D* source, const RECT& sourceRect, const RECT& destinationRect, Option option) {

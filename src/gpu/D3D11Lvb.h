@@ -44,6 +44,8 @@ public:
     bool CopyToLvb(ID3D11Resource* source, const RECT& sourceRect, _QWPoint destination, Option option);
     bool CopyToLvb(ID3D11Resource* source, std::span<const CopyRegion> regions, Option option);
     bool CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, _QWPoint point, Option option);
+    // Out to the same place in `scratch` and back, as one write. The two ends may overlap.
+    bool CopyWithinLvb(ID3D11Resource* scratch, const RECT& sourceRect, _QWPoint destination, Option option);
     // Draws nothing in bypass.
     bool BlendToLvb(ID3D11Texture2D* source, const RECT& sourceRect, const RECT& destinationRect, Option option);
     bool SolidFillLvb(const RECT& rect, ShaderLib::Color color, Option option);
@@ -87,6 +89,7 @@ private:
     // The context that a write with this option runs on.
     ID3D11DeviceContext* CheckExecuteOption(Option option) const;
     bool CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region);
+    bool CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect, _QWPoint point);
     ShaderLib::SolidFill* FindSolidFill(ID3D11Texture2D* target);
     ShaderLib::AlphaBlend* FindAlphaBlend();
     void SignalCommandQueue();

@@ -86,6 +86,7 @@ TEST_P(EveryFrameBuffer, WritesLandInOrderWhateverTheirOptions) {
         pixel |= pixel & 1 ? 0xFF000000 : 0;
     const ComPtr<ID3D11Texture2D> source = Texture(tile);
     const ComPtr<ID3D11Texture2D> scratch = Texture(tile);
+    const ComPtr<ID3D11Texture2D> wholeScratch = Texture(model);
     std::mt19937 random(1);
     const auto below = [&](int limit) { return static_cast<int>(random() % limit); };
 
@@ -95,7 +96,7 @@ TEST_P(EveryFrameBuffer, WritesLandInOrderWhateverTheirOptions) {
             const RECT part = RectAt(below(10), below(10), 1 + below(20), 1 + below(10));
             const RECT to = PlacedAt(part, {below(kWidth - 20), below(kHeight - 10)});
             const RECT elsewhere = PlacedAt(part, {below(kWidth - 20), below(kHeight - 10)});
-            switch (below(5)) {
+            switch (below(6)) {
                 case 0:
                     ASSERT_TRUE(lvb.CopyToLvb(source.Get(), part, TopLeft(to), option));
                     model.Paste(tile.Crop(part), to.left, to.top);
@@ -112,7 +113,11 @@ TEST_P(EveryFrameBuffer, WritesLandInOrderWhateverTheirOptions) {
                     ASSERT_TRUE(lvb.CopyToLvb(scratch.Get(), part, TopLeft(to), option));
                     model.Paste(model.Crop(elsewhere), to.left, to.top);
                     break;
-                case 3: {
+                case 3:
+                    ASSERT_TRUE(lvb.CopyWithinLvb(wholeScratch.Get(), elsewhere, TopLeft(to), option));
+                    model.Paste(model.Crop(elsewhere), to.left, to.top);
+                    break;
+                case 4: {
                     const Pixel color = random() & sample::kRgbMask;
                     const _QWColor channels = ColorOf(color);
                     ASSERT_TRUE(lvb.SolidFillLvb(to, {channels.red, channels.green, channels.blue}, option));
