@@ -185,8 +185,14 @@ HRESULT CreateDeviceEx(IDirect3D9Ex* direct3D, UINT adapter, D3DDEVTYPE type, HW
         return D3DERR_INVALIDCALL;
     // Wine would lay an OpenGL window over the device's, hiding what GDI shows there.
     const HWND window = parameters->hDeviceWindow;
-    if (TheState().options.swapChains && parameters->BackBufferWidth && parameters->BackBufferHeight)
+    if (TheState().options.swapChains) {
+        // A side of 0 stands for the window's.
+        RECT client = {};
+        GetClientRect(window, &client);
+        parameters->BackBufferWidth = parameters->BackBufferWidth ? parameters->BackBufferWidth : client.right;
+        parameters->BackBufferHeight = parameters->BackBufferHeight ? parameters->BackBufferHeight : client.bottom;
         parameters->hDeviceWindow = focus = nullptr;
+    }
     const HRESULT result = direct3D->CreateDeviceEx(adapter, type, focus, flags, parameters, mode, device);
     parameters->hDeviceWindow = window;
     if (SUCCEEDED(result)) {
