@@ -46,10 +46,20 @@ protected:
         constexpr RECT kLeft = {0, 0, 90, kHeight};
         constexpr RECT kRight = {90, 0, kWidth, kHeight};
         SessionOptions options = {.width = kWidth, .height = kHeight, .companions = {sample::kDecoderLibrary}};
-        if (seed % 2 != 0)
+        ChooseSettings();
+        if (input.OneIn(2))
             options.monitors = {{kLeft, kLeft}, {kRight, kRight}};
         Start(options);
         ReadWholeBitmaps(session->host.tables.graph);
+    }
+
+    void ChooseSettings() {
+        registry_.SetUser(L"D3DCommandExecuteOption", input.Between(0, 3));
+        registry_.SetUser(L"D3DMaxQueuedCommands", input.OneOf({2, 50}));
+        for (const wchar_t* name : {L"D3DEnableUploadBufferPool", L"OptimizeGpuMemoryUse", L"UseDirectComposition",
+                                    L"UseGpuForColorConversion", L"Direct3DVersion", L"GdiPreferQuality"})
+            registry_.SetUser(name, input.OneIn(2));
+        registry_.SetMachine(L"UseRendering", input.OneIn(2));
     }
 
     // Rounds of calls, each followed by an honest frame.
@@ -76,9 +86,11 @@ protected:
 
     bool ShowsOutlines() { return session->Context().IsVisualizationEnabled(); }
 
-    const uint32_t seed = HostileSeed() * 1001 + std::hash<std::string>()(GetParam().name) % 1000;
+    HostileInput input{HostileSeed() * 1000 + uint32_t(std::hash<std::string>()(GetParam().name) % 1000), kWidth,
+                       kHeight};
 
 private:
+    Registry registry_;
     uint32_t frames_ = 0;
 };
 
@@ -87,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(, HostileCommands, testing::ValuesIn(renderers::WithVar
 
 TEST_P(HostileCommands, DrawingDecodingCopyingAndFlushing) {
     using S = HostileServer;
-    S server(*session, seed);
+    S server(*session, input.Bits());
     // Whatever a command does draw has to be presented, too.
     ExpectHonestFrameShows();
     for (int round = 0; round < HostileRounds(15) && !HasFailure() && !ShowsOutlines(); ++round) {
@@ -103,7 +115,7 @@ TEST_P(HostileCommands, DrawingDecodingCopyingAndFlushing) {
 
 TEST_P(HostileCommands, ModesAndSeamlessWindows) {
     using S = HostileServer;
-    S server(*session, seed);
+    S server(*session, input.Bits());
     Withstand(server, 3, 30,
               {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::CopyBitmap, &S::ChangeMode,
                &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
@@ -111,8 +123,8 @@ TEST_P(HostileCommands, ModesAndSeamlessWindows) {
 
 class HostileSizes : public HostileCommands {
 protected:
-    void Attack(uint32_t attackSeed) {
-        HostileServer server(*session, attackSeed);
+    void Attack() {
+        HostileServer server(*session, input.Bits());
         for (int call = 0; call < 30; ++call)
             server.Draw();
         for (int call = 0; call < 3; ++call) {
@@ -120,8 +132,6 @@ protected:
             server.Flush();
         }
     }
-
-    HostileInput input{seed, kWidth, kHeight};
 };
 
 INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
@@ -133,7 +143,7 @@ TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
             session->DestroySurface(session->Primary());
             const uint32_t width = input.Side();
             if (Succeeds([&] { session->CreateSurface(0, width, input.Side()); })) {
-                Attack(input.Bits());
+                Attack();
                 session->DestroySurface(session->Primary());
             }
             session->CreateSurface(0, kWidth, kHeight);
@@ -148,7 +158,7 @@ TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
             for (int count = input.Between(0, 3); count > 0; --count)
                 layout.monitors.push_back({input.Place(), input.Place()});
             if (Succeeds([&] { session->StartRenderer(); }))
-                Attack(input.Bits());
+                Attack();
         }
         session->StopRenderer();
         session->host.layout = honest;

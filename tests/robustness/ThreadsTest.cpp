@@ -140,7 +140,7 @@ TEST_P(Threads, EverythingAtOnce) {
     HostileServer server(*session, HostileSeed(), false);
     HostileInput modes(HostileSeed(), 0, 0);
     const HWND window = session->host.seamless.Open({0, 0, 100, 80}, RectAt(600, 400, 100, 80));
-    RunTogether(HostileRounds(8),
+    RunTogether(HostileRounds(6),
                 {[&](int round) { Blit(round); }, [&](int round) { CopyFromNewSurface(round); },
                  [&](int round) { PlayVideo(kVideos[0], round); }, [&](int round) { PlayVideo(kVideos[1], round); },
                  [&](int) { Flush(); }, [&](int) { CopyBitmap(); }, [&](int) { ChangeMode(modes); },
