@@ -137,6 +137,8 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
 
 TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
+    // The server has no say in where the windows are, and Wine's GDI corrupts its heap for one that is out of range.
+    constexpr RECT kLocalScreens = {-8000, -8000, 8000, 8000};
     const SessionLayout honest = session->host.layout;
     for (int round = 0; round < HostileRounds(1) && !HasFailure(); ++round) {
         for (int surface = 0; surface < 4; ++surface) {
@@ -156,7 +158,7 @@ TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
             SessionLayout& layout = session->host.layout;
             layout = {.monitorIndex = uint16_t(input.Extreme()), .width = input.Side(), .height = input.Side()};
             for (int count = input.Between(0, 3); count > 0; --count)
-                layout.monitors.push_back({input.Place(), input.Place()});
+                layout.monitors.push_back({tev::gfx::Intersection(input.Place(), kLocalScreens), input.Place()});
             if (Succeeds([&] { session->StartRenderer(); }))
                 Attack();
         }
