@@ -110,6 +110,10 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
         LogError("%s :: the context is not one from CreateGfxContext.", kInitName);
         return nullptr;
     }
+    if (context->IsLayoutLost()) {
+        LogError("%s :: the context could not keep its session layout.", kInitName);
+        return nullptr;
+    }
     // Before the windows are made: their first repaint requests already carry it.
     g_virtualChannel = params.virtualChannel;
     if (!UpdateWindowsForLayout(context->Layout(), params)) {

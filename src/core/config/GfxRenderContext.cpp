@@ -76,7 +76,10 @@ void GfxRenderContext::SetIWindows(IWindows* windows) {
 }
 
 void GfxRenderContext::SetSessionLayout(const SessionLayout& layout) {
-    Guarded("SetSessionLayout", [&] { AdoptLayout(layout); });
+    session_.layoutLost = Guarded("SetSessionLayout", true, [&] {
+        AdoptLayout(layout);
+        return false;
+    });
 }
 
 void GfxRenderContext::AdoptLayout(const SessionLayout& layout) {

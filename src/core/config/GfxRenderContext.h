@@ -100,6 +100,8 @@ public:
 
     // SetSessionLayout, but a failure throws.
     void AdoptLayout(const SessionLayout& layout);
+    // SetSessionLayout has failed, which it cannot tell the host.
+    bool IsLayoutLost() const { return session_.layoutLost; }
 
     // The same values, for callers inside the DLL.
     const RECT& PanelRect() const { return session_.panelRect; }
@@ -123,6 +125,7 @@ private:
         std::weak_ptr<IWindows> windows;
         RECT panelRect = {};
         SessionLayout layout;
+        bool layoutLost = false;
         GfxStatistics statistics = {};
         StatisticsSource* statisticsSource = nullptr;
         std::string text;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <new>
 
 #include "core/PixelFormats.h"
 #include "core/util/Handles.h"
@@ -32,10 +33,18 @@ private:
     HGDC* dc_;
 };
 
+// An object that the host does not lend fails the command, as an allocation does: nothing is drawn without it.
+template <class Object>
+HostPtr<Object> Required(HostPtr<Object> object) {
+    if (!object)
+        throw std::bad_alloc();
+    return object;
+}
+
 HostPtr<HostBrush> CreateHostBrush(_QWColor color) {
     HostBrush* brush = nullptr;
     Graph().GraphCreateSolidBrush(color, &brush);
-    return HostPtr<HostBrush>(brush);
+    return Required(HostPtr<HostBrush>(brush));
 }
 
 bool BlitPaddedRows(HGDC& dc, const _QWBitmapInfo& info, const void* bits, _QWPoint from, const RECT& to,
@@ -133,7 +142,7 @@ void GdiPainter::NewSolidBrush(HGDC& dc, _QWColor color) {
 void GdiPainter::NewPatternBrush(HGDC& dc, const void* bits, const _QWBitmapInfo& info, _QWPoint origin) {
     HostBrush* brush = nullptr;
     Graph().GraphCreatePatternBrush(&dc, bits, &info, &brush);
-    const HostPtr<HostBrush> replaced = std::exchange(patternBrush_, HostPtr<HostBrush>(brush));
+    const HostPtr<HostBrush> replaced = std::exchange(patternBrush_, Required(HostPtr<HostBrush>(brush)));
     patternOrigin_ = origin;
     usePatternBrush_ = true;
     SelectBrush(dc, brush);
@@ -244,9 +253,8 @@ void GdiPainter::PrepareBlit(HGDC& dc, uint8_t rop3) {
 }
 
 HostPtr<HostRegion> GdiPainter::IntersectWithClip(const RECT& rect) const {
-    HostPtr<HostRegion> region = CreateHostRegion(rect);
-    if (region)
-        Graph().GraphCombineRgn(region.get(), clip_.get(), RegionCombineMode::Intersection, region.get());
+    HostPtr<HostRegion> region = Required(CreateHostRegion(rect));
+    Graph().GraphCombineRgn(region.get(), clip_.get(), RegionCombineMode::Intersection, region.get());
     return region;
 }
 
@@ -256,8 +264,6 @@ RECT GdiPainter::FillClipped(HGDC& dc, const RECT& rect) {
         return *box;
     }
     const HostPtr<HostRegion> common = IntersectWithClip(rect);
-    if (!common)
-        return {};
     Graph().GraphFillRgn(&dc, common.get());
     return GetRegionBox(common.get()).value_or(rect);
 }

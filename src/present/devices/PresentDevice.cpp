@@ -34,11 +34,24 @@ bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target) {
     return !HaveSameSize(before, desc.sessionRect) || !target.IsWindowSizeInSync();
 }
 
+bool MakeRoomForOneMore(std::vector<RECT>& rects) {
+    try {
+        if (rects.size() == rects.capacity())
+            rects.reserve(rects.size() * 2);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 bool PresentDevice::ReadSettings(const std::shared_ptr<GfxRenderContext>& context) {
     if (!context)
         return false;
+    // AddDirtyRect has no way to fail. With room to start from, it can always merge what it cannot list.
+    constexpr size_t kFirstRoom = 64;
+    dirtyRects_.reserve(kFirstRoom);
     context_ = context;
     mainWindow_ = context->GetWindow();
     geometry_.lvbWidth = context->GetSessionWidth();
@@ -97,7 +110,7 @@ void PresentDevice::AddDirtyRect(const RECT& rect, bool growToEven) {
     if (IsInverted(dirty))
         return LogError("%s :: invalid region {%d, %d, %d, %d}.", kName, dirty.left, dirty.right, dirty.top,
                         dirty.bottom);
-    if (dirtyRects_.size() == kMaxPendingRects)
+    if (dirtyRects_.size() == kMaxPendingRects || !MakeRoomForOneMore(dirtyRects_))
         dirtyRects_.assign(1, GetBoundingRect(dirtyRects_));
     dirtyRects_.push_back(dirty);
 }

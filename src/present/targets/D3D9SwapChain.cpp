@@ -1,5 +1,7 @@
 #include "present/targets/D3D9SwapChain.h"
 
+#include <stdexcept>
+
 #include "core/log/Report.h"
 
 namespace tev::gfx {
@@ -27,7 +29,8 @@ RenderResult D3D9SwapChain::Present(const char* caller, const char* call) const 
 
 RECT SurfaceRect(IDirect3DSurface9& surface) {
     D3DSURFACE_DESC desc = {};
-    surface.GetDesc(&desc);
+    if (FAILED(surface.GetDesc(&desc)))
+        throw std::runtime_error("IDirect3DSurface9::GetDesc failed");
     return RectFromSize(desc.Width, desc.Height);
 }
 

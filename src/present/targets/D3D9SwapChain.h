@@ -27,6 +27,7 @@ private:
     ComPtr<IDirect3DSwapChain9> swapChain_;
 };
 
+// Throws when the surface does not tell: an empty rectangle would pass for nothing to present.
 RECT SurfaceRect(IDirect3DSurface9& surface);
 
 // Copies into a back buffer, stretching if the sizes differ, and makes the rest of the buffer black.
