@@ -70,7 +70,7 @@ bool D3D11Surface::CmdChangeSimpleClipRegion(const _QWRect* rect) {
             return false;
         clipRegion_.reset();
         clipRegion_ = CreateHostRegion(*rect);
-        return true;
+        return clipRegion_ != nullptr;
     });
 }
 

@@ -38,10 +38,12 @@ D3D9Texture WithSurface(const char* caller, ComPtr<IDirect3DTexture9> texture, c
 
 bool ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect) {
     const D3DRECT area = rect ? D3DRECT{rect->left, rect->top, rect->right, rect->bottom} : D3DRECT{};
-    const ChangeRenderTarget changed(&device, &target);
-    return changed && !Failed("tev::gfx::D3DRenderer::ClearRenderTarget",
-                              device.Clear(rect ? 1 : 0, rect ? &area : nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
-                              "LPDIRECT3DDEVICE9::Clear");
+    ChangeRenderTarget changed(&device, &target);
+    return changed &&
+           !Failed("tev::gfx::D3DRenderer::ClearRenderTarget",
+                   device.Clear(rect ? 1 : 0, rect ? &area : nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
+                   "LPDIRECT3DDEVICE9::Clear") &&
+           changed.Restore();
 }
 
 }  // namespace tev::gfx

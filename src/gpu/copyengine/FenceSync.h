@@ -38,6 +38,9 @@ DWORD WaitForFenceEvent(Fence& fence, uint64_t value, HANDLE event) {
 template <class Fence>
 class AwaitedFences {
 public:
+    // Room for those of an engine, so that work which has been done is not left out of order for want of memory.
+    AwaitedFences() { entries_.reserve(8); }
+
     // Calls `open(ComPtr<Fence>&)` for the first point of a fence, and `wait(Fence*)` unless an earlier wait covers
     // the point already.
     template <class Open, class Wait>

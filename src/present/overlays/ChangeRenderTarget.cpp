@@ -12,10 +12,10 @@ ChangeRenderTarget::ChangeRenderTarget(IDirect3DDevice9* device, IDirect3DSurfac
         saved_.Reset();
 }
 
-ChangeRenderTarget::~ChangeRenderTarget() {
-    if (saved_)
-        Reported("tev::gfx::ChangeRenderTarget::~ChangeRenderTarget", device_->SetRenderTarget(0, saved_.Get()),
-                 "LPDIRECT3DDEVICE9::SetRenderTarget");
+bool ChangeRenderTarget::Restore() {
+    const ComPtr<IDirect3DSurface9> saved = std::move(saved_);
+    return saved && !Failed("tev::gfx::ChangeRenderTarget::~ChangeRenderTarget",
+                            device_->SetRenderTarget(0, saved.Get()), "LPDIRECT3DDEVICE9::SetRenderTarget");
 }
 
 }  // namespace tev::gfx

@@ -14,10 +14,12 @@ public:
     ChangeRenderTarget(IDirect3DDevice9* device, IDirect3DSurface9* target);
     ChangeRenderTarget(const ChangeRenderTarget&) = delete;
     ChangeRenderTarget& operator=(const ChangeRenderTarget&) = delete;
-    ~ChangeRenderTarget();
+    ~ChangeRenderTarget() { Restore(); }
 
     // False when it could not: drawing would then land on the old target.
     explicit operator bool() const { return saved_ != nullptr; }
+    // Ends the change early, for a caller that must know whether the old target is back.
+    bool Restore();
 
 private:
     IDirect3DDevice9* device_;
