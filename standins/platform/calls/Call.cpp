@@ -81,6 +81,10 @@ HRESULT Call::Fault(IUnknown* object) const {
     return result;
 }
 
+bool Call::EndsAState() const {
+    return CallName(name_).StartsWithOneOf({"Unlock", "ReleaseDC", "EndScene", "EndStateBlock"});
+}
+
 void Call::NoteOutput(IUnknown* output) const {
     const std::string_view method = CallName(name_).method;
     const auto has = [method](std::string_view word) { return method.find(word) != std::string_view::npos; };

@@ -23,6 +23,9 @@ public:
     // The failure that the call is to give without being carried out, or S_OK.
     HRESULT Fault(IUnknown* object) const;
 
+    // An unlock or the like. It is carried out even when it is to fail, or its object could never be used again.
+    bool EndsAState() const;
+
     void NoteOutput(IUnknown* output) const;
 
 private:
@@ -68,6 +71,8 @@ auto Serve(const char* name, const void* returnAddress, IUnknown* object, IUnkno
         HRESULT result = call.Fault(object);
         if (SUCCEEDED(result))
             result = body();
+        else if (call.EndsAState() && SUCCEEDED(body()) && output && *output)
+            (*output)->Release();
         if (output && FAILED(result))
             *output = nullptr;
         if (output && *output)
