@@ -1,7 +1,5 @@
 #include "sample/Session.h"
 
-#include <stdexcept>
-
 namespace sample {
 
 using namespace tev::gfx;
@@ -59,7 +57,7 @@ void Session::Close() {
 Owned<VistrelContext> Session::MakeContext() {
     Owned<VistrelContext> context(static_cast<VistrelContext*>(library.CreateGfxContext()));
     if (!context)
-        throw std::runtime_error("CreateGfxContext gave no context");
+        throw Refusal("CreateGfxContext gave no context");
     context->SetWindow(host.MainWindow());
     context->SetSessionLayout(host.layout);
     context->SetColorMode(options_.colorMode);
@@ -87,7 +85,7 @@ void Session::StartRenderer() {
         options_.adjustParams(params);
     renderer_.reset(library.GfxInitRenderer(&params));
     if (!renderer_)
-        throw std::runtime_error("GfxInitRenderer gave no renderer");
+        throw Refusal("GfxInitRenderer gave no renderer");
     CreateSurface(kPrimarySurfaceId, host.layout.width, host.layout.height);
 }
 
@@ -100,7 +98,7 @@ void Session::StopRenderer() {
 GfxSurface& Session::CreateSurface(uint32_t id, uint32_t width, uint32_t height) {
     GfxSurface* surface = renderer_->CreateSurface(id, width, height);
     if (!surface)
-        throw std::runtime_error("CreateSurface gave no surface " + std::to_string(id));
+        throw Refusal("CreateSurface gave no surface " + std::to_string(id));
     surfaces_.insert(id == kPrimarySurfaceId ? surfaces_.begin() : surfaces_.end(), surface);
     return *surface;
 }

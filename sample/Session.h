@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct SessionOptions {
 // Sets what makes the factory try this type first.
 void AskForRenderer(tev::gfx::VistrelContext& context, RendererType type);
 const char* NameOf(RendererType type);
+
+// The DLL gave null for a context, a renderer or a surface.
+struct Refusal : std::runtime_error {
+    using runtime_error::runtime_error;
+};
 
 // A host, the loaded DLL, a renderer and its surfaces, taken down in the right order. Failures to start are thrown.
 class Session {

@@ -9,7 +9,7 @@ namespace test {
 
 // What the `environment` of each configuration below makes.
 struct RendererEnvironment {
-    explicit RendererEnvironment(bool copyEngine) {
+    explicit RendererEnvironment(bool copyEngine, const standins::PlatformOptions& options = {}) : platform(options) {
         using enum CopyEngine::CopyEngineBehaviour;
         if (copyEngine)
             registry.SupportAllQueues();

@@ -1,0 +1,10 @@
+# The renderers run side by side, each as a test of its own. The program's own test runs those that are not named here.
+set(apart GdiOnD3D11 D3D9 D3D9Hybrid D3D11 D3D11Bypass D3D11Queues D3D11Hybrid)
+foreach(renderer IN LISTS apart)
+    add_custom_target(${test}.${renderer})
+    add_dependencies(${test}.${renderer} ${test})
+    add_test(NAME ${test}.${renderer} COMMAND ${launcher} $<TARGET_FILE:${test}> --gtest_filter=*/${renderer})
+    set_tests_properties(${test}.${renderer} PROPERTIES TIMEOUT 200)
+endforeach()
+list(JOIN apart ":*/" others)
+set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_FILTER=-*/${others}")

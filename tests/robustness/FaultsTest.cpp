@@ -1,0 +1,136 @@
+// A session's life, over and over: with the first of its calls failing, then the second, and so on to the end of its
+// first frame; and with none.
+#include "core/util/Handles.h"
+#include "tests/robustness/Visitor.h"
+#include "tests/support/LogCapture.h"
+
+namespace test {
+namespace {
+
+void MakeLendingFailable(TevGraphTable& table) {
+    static const TevGraphTable real = sample::Graphics::Table();
+#define FAILABLE(call)                                                                    \
+    table.call = [](auto... arguments) {                                                  \
+        return WatchedLibrary::systemCalls.Strikes(#call) ? -1 : real.call(arguments...); \
+    }
+    FAILABLE(GraphCreateCompatibleDC);
+    FAILABLE(GraphCreateDIBSection);
+    FAILABLE(GraphCreateSolidBrush);
+    FAILABLE(GraphCreatePatternBrush);
+    FAILABLE(GraphCreateRgnFromRects);
+#undef FAILABLE
+}
+
+struct FaultSource {
+    std::function<void(uint64_t n)> failNth;
+    std::function<const char*()> stop;  // names the call that failed; null when there were fewer
+    bool lasting = false;               // the renderer need not work again
+};
+
+class Faults : public testing::TestWithParam<Configuration> {
+protected:
+    void Sweep(const FaultSource& source) {
+        uint64_t n = 0;
+        do {
+            ++n;
+            const LogCapture log;
+            EXPECT_TRUE(visitor.LeavesNothing([&] { Visit(source, n); }));
+            EXPECT_EQ(visitor.Platform().TakeMisuse(), std::vector<std::string>());
+            ASSERT_FALSE(HasFailure()) << "with call " << n << " failing, which was " << (failed_ ? failed_ : "none")
+                                       << ". The log is:\n"
+                                       << log.Text();
+        } while (failed_);
+        EXPECT_GT(n, 1u) << "the faults do not reach the DLL";
+        std::printf("Each of %llu calls failed in turn.\n", n - 1);
+    }
+
+    static FaultSource Of(Countdown& calls) {
+        return {[&](uint64_t n) { calls.Start(n); }, [&] { return calls.Stop(); }};
+    }
+
+    FaultSource OfDirect3D(HRESULT result) {
+        TestPlatform& platform = visitor.Platform();
+        return {[&platform, result](uint64_t n) {
+                    platform.ResetCounters();
+                    platform.FailNthCall(n, result);
+                },
+                [&] {
+                    platform.ClearFaults();
+                    return platform.GetCounters().lastFailedCall;
+                },
+                result == DXGI_ERROR_DEVICE_REMOVED};
+    }
+
+    Visitor visitor{GetParam()};
+
+private:
+    // What is reported as done must be so, and a renderer that has started must get the next frame right.
+    void Visit(const FaultSource& source, uint64_t n) {
+        source.failNth(n);
+        const bool started = visitor.Arrive();
+        bool drawn = started && visitor.DrawFrame();
+        failed_ = source.stop();
+        if (!failed_)
+            ASSERT_TRUE(drawn && visitor.Type() == GetParam().options.renderer);
+        if (started && !drawn) {
+            drawn = visitor.DrawFrame();
+            EXPECT_TRUE(drawn || source.lasting) << "the next frame";
+        }
+        if (drawn)
+            EXPECT_TRUE(visitor.FrameIsRight());
+    }
+
+    const char* failed_ = nullptr;
+};
+
+TEST_P(Faults, EachAllocation) {
+    Sweep(Of(WatchedLibrary::allocations));
+}
+
+TEST_P(Faults, EachCallOfTheHostAndWindows) {
+    MakeLendingFailable(visitor.session.host.tables.graph);
+    Sweep(Of(WatchedLibrary::systemCalls));
+}
+
+TEST_P(Faults, EachCallOfDirect3D) {
+    Sweep(OfDirect3D(E_OUTOFMEMORY));
+}
+
+TEST_P(Faults, TheDeviceRemovedAtEachCall) {
+    Sweep(OfDirect3D(DXGI_ERROR_DEVICE_REMOVED));
+}
+
+using Time = testing::TestWithParam<Configuration>;
+
+TEST_P(Time, AHundredSessionsLeaveEverythingWhereItBegan) {
+    Visitor visitor(GetParam());
+    Holdings during;
+    const auto visit = [&](bool look) {
+        ASSERT_TRUE(visitor.Arrive());
+        ASSERT_EQ(visitor.Type(), GetParam().options.renderer);
+        ASSERT_TRUE(visitor.DrawFrame());
+        if (look) {
+            EXPECT_TRUE(visitor.FrameIsRight());
+            during = visitor.Count();
+        }
+        visitor.Leave();
+    };
+    // The first makes what the DLL and Wine make once and keep.
+    ASSERT_NO_FATAL_FAILURE(visit(true));
+    EXPECT_TRUE(visitor.LeavesNothing([&] {
+        for (int i = 1; i <= 100; ++i)
+            ASSERT_NO_FATAL_FAILURE(visit(i == 100));
+    }));
+
+    const Holdings after = visitor.Count();
+    for (const char* kind : {"handles", "threads", "windows", "heap blocks", "host's tables"})
+        EXPECT_GT(during.at(kind), after.at(kind)) << "the count of " << kind << " is blind to a session";
+    const tev::gfx::UniqueGdiObject<HBRUSH> brush(CreateSolidBrush(0));
+    EXPECT_EQ(visitor.Count().at("GDI objects"), after.at("GDI objects") + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, Time, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+
+}  // namespace
+}  // namespace test
