@@ -1,4 +1,5 @@
 #include "present/devices/GdiDeviceContext.h"
+#include "present/targets/GdiBlit.h"
 #include "sample/Screen.h"
 #include "standins/platform/hooks/ExportHook.h"
 #include "tests/support/LogCapture.h"
@@ -34,6 +35,18 @@ TEST(GdiDeviceContext, IsEmptyWhenItsBitmapCannotBeMade) {
     const LogCapture log;
     EXPECT_FALSE(GdiDeviceContext(nullptr, 0, 480));
     EXPECT_TRUE(log.Has("returns false, CreateDIBSection"));
+}
+
+TEST(GdiBlit, StretchesNothingThatIsBeyondTheRangeOfGdi) {
+    const GdiDeviceContext from(nullptr, 200, 100);
+    const GdiDeviceContext to(nullptr, 200, 100);
+    const RECT dirty[] = {{0, 0, 200, 100}};
+    const auto stretch = [&](const RECT& view, SIZE size) {
+        return tev::gfx::StretchDirtyRects(to.Get(), size, from.Get(), view, dirty);
+    };
+    EXPECT_EQ(stretch({0, 0, 70000, 100}, {7000, 100}), RenderResult::Done);
+    EXPECT_EQ(stretch({0, 0, INT32_MAX, 100}, {200, 100}), RenderResult::StepFailed);
+    EXPECT_EQ(stretch({0, 0, 200, 100}, {200, 1 << 27}), RenderResult::StepFailed);
 }
 
 TEST(GDIPresentDevice, DimsByTheExactAlpha) {

@@ -5,6 +5,9 @@
 namespace tev::gfx {
 namespace {
 
+// Far beyond any desktop, and well within the range of coordinates that GDI can scale.
+constexpr int32_t kLargestSide = 1 << 20;
+
 // Widens a part of a picture until its edges fall on whole pixels of the stretched picture, so that it is stretched
 // just as it would be within the whole, and leaves no seam.
 RECT AlignToScale(const RECT& part, const RECT& whole, SIZE stretched) {
@@ -46,6 +49,10 @@ RenderResult StretchDirtyRects(HDC destination, SIZE size, HDC source, const REC
     if (IsEmpty(changed) || size.cx <= 0 || size.cy <= 0) {
         TRACE_INFO("nothing to present", view);
         return RenderResult::Done;
+    }
+    if (std::max<int32_t>({Width(view), Height(view), size.cx, size.cy}) > kLargestSide) {
+        TRACE_ERROR("too large to stretch", view, size.cx, size.cy);
+        return RenderResult::StepFailed;
     }
     const RECT whole = RectFromSize(Width(view), Height(view));
     const RECT grown = Moved(InflateRectToEven(changed, view), -int64_t{view.left}, -int64_t{view.top});
