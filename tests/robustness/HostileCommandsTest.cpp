@@ -73,6 +73,22 @@ protected:
         }
     }
 
+    void ExpectWhateverIsDrawnShows(HostileServer& server) {
+        ExpectHonestFrameShows();
+        const int rounds = HostileRounds(10);
+        int changes = 0;
+        for (int round = 0; round < rounds && !HasFailure(); ++round) {
+            for (int call = 0; call < 30; ++call)
+                server.Draw();
+            SCOPED_TRACE(server.input.TakeJournal());
+            EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+            const Image before = std::exchange(picture, ReadBack(session->Primary()));
+            changes += picture != before;
+            EXPECT_TRUE(ScreenShows(picture));
+        }
+        EXPECT_GT(changes, rounds / 3) << "too little gets past the first checks";
+    }
+
     void ExpectHonestFrameShows() {
         Draw(Noise(kWidth, kHeight, ++frames_));
         const _QWPoint source = {30, 20};
@@ -100,15 +116,8 @@ INSTANTIATE_TEST_SUITE_P(, HostileCommands, testing::ValuesIn(renderers::WithVar
 TEST_P(HostileCommands, DrawingDecodingCopyingAndFlushing) {
     using S = HostileServer;
     S server(*session, input.Bits());
-    // Whatever a command does draw has to be presented, too.
-    ExpectHonestFrameShows();
-    for (int round = 0; round < HostileRounds(15) && !HasFailure() && !ShowsOutlines(); ++round) {
-        for (int call = 0; call < 20; ++call)
-            server.Draw();
-        SCOPED_TRACE(server.input.TakeJournal());
-        EXPECT_EQ(session->EndFrame(), RenderResult::Done);
-        EXPECT_TRUE(ScreenShows(ReadBack(session->Primary())));
-    }
+    if (!ShowsOutlines())
+        ExpectWhateverIsDrawnShows(server);
     Withstand(server, 5, 50,
               {&S::Draw, &S::Draw, &S::Draw, &S::TrackText, &S::Decode, &S::CopyBitmap, &S::Flush, &S::ReplaceSurface});
 }
@@ -137,8 +146,6 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
 
 TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
-    // The server has no say in where the windows are, and Wine's GDI corrupts its heap for one that is out of range.
-    constexpr RECT kLocalScreens = {-8000, -8000, 8000, 8000};
     const SessionLayout honest = session->host.layout;
     for (int round = 0; round < HostileRounds(1) && !HasFailure(); ++round) {
         for (int surface = 0; surface < 4; ++surface) {
@@ -158,7 +165,7 @@ TEST_P(HostileSizes, OfTheScreenSurfaceAndOfTheSession) {
             SessionLayout& layout = session->host.layout;
             layout = {.monitorIndex = uint16_t(input.Extreme()), .width = input.Side(), .height = input.Side()};
             for (int count = input.Between(0, 3); count > 0; --count)
-                layout.monitors.push_back({tev::gfx::Intersection(input.Place(), kLocalScreens), input.Place()});
+                layout.monitors.push_back({input.Place(), input.Place()});
             if (Succeeds([&] { session->StartRenderer(); }))
                 Attack();
         }

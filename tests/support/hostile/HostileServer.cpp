@@ -225,7 +225,7 @@ void HostileServer::Decode() {
         input.Array<uint8_t>(size, [next = frame.Bitstream()]() mutable { return *next++; });
     IDecodeBuffer* const picture =
         target.decoder->Decode(bitstream, size, 1, input.Noise(0), input.Byte(), !input.OneIn(8), input.Lend(false));
-    Render(*target.surface, picture);
+    Render(*(input.OneIn(8) ? targets_.front() : target).surface, picture);
 }
 
 void HostileServer::CopyBitmap() {
@@ -280,9 +280,15 @@ void HostileServer::Flush() {
 void HostileServer::ReplaceSurface() {
     Begin("CreateSurface");
     Target& target = targets_[input.Note(input.Bits() % kOffScreenSurfaces)];
-    Close(target);
+    if (input.OneIn(8))
+        return target.surface->Terminate();
+    // The id may be used again before its first surface has gone.
+    Target old = std::exchange(target, {target.id});
+    if (input.OneIn(2))
+        Close(old);
     const uint32_t width = input.Side();
     Open(target, width, input.Side());
+    Close(old);
 }
 
 void HostileServer::ChangeMode() {
