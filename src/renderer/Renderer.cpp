@@ -134,7 +134,7 @@ RenderResult Renderer::FlushRegion(const UpdateRegionHolder* update, GfxSurface*
     const std::optional<RECT> box = update ? GetRegionBox(update->region) : std::nullopt;
     if (!box)
         return RenderResult::NothingToFlush;
-    if (RendererVornMode().seamless && HasBoundSurface())
+    if (ShowsBoundSurfaces())
         return FlushBoundSurface(*box, surface);
 
     const std::shared_ptr<const IWindows> windows = context_->Windows();
@@ -232,6 +232,10 @@ bool Renderer::CaptureWindow(const _QWPoint* origin, CaptureSize* size, uint8_t*
 
 bool Renderer::HasPendingDirtyRects() const {
     return std::ranges::any_of(surfaces_, [](const auto& entry) { return !entry.second->GetDirtyRects().empty(); });
+}
+
+bool Renderer::ShowsBoundSurfaces() const {
+    return RendererVornMode().seamless && HasBoundSurface();
 }
 
 bool Renderer::HasBoundSurface() const {

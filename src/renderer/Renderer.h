@@ -87,8 +87,8 @@ protected:
 
     // All of these are called under the lock.
     bool HasPendingDirtyRects() const;
-    // Whether an off-screen surface is bound to a seamless window.
-    bool HasBoundSurface() const;
+    // Whether seamless windows show surfaces of their own instead of the LVB. One may stay bound after the mode ends.
+    bool ShowsBoundSurfaces() const;
     // The largest width and height of the surfaces, the primary one counted at its largest monitor if asked.
     PixelSize CollectSurfaces(bool primaryAtMonitorSize) const;
     // Each sizes the present device for its mode, scaling or scrolling: as given, or else as the host reports.
@@ -110,6 +110,8 @@ private:
     static const SizedMode kScrolling;
     static const SizedMode kScaling;
 
+    // Whether an off-screen surface is bound to a seamless window.
+    bool HasBoundSurface() const;
     RenderResult FlushText(GfxSurface* surface) const;
     RenderResult FlushRegion(const UpdateRegionHolder* update, GfxSurface* surface);
     RenderResult FlushBoundSurface(const RECT& box, GfxSurface* surface);

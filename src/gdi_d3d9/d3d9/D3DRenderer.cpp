@@ -234,7 +234,7 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
         Renderer::Flush(full, update, own);
         if (!due)
             return RenderResult::Done;
-        if (!HasBoundSurface() && !PrepareLvb(full))
+        if (!ShowsBoundSurfaces() && !PrepareLvb(full))
             return RenderResult::StepFailed;
 
         const RenderResult result = presentDevice_->Present(full);

@@ -205,7 +205,7 @@ void GDIRenderer::AskWhetherToPresent() {
 
 RenderResult GDIRenderer::Present(bool full) {
     constexpr char kName[] = "tev::gfx::GDIRenderer::Flush";
-    const bool bound = HasBoundSurface();
+    const bool bound = ShowsBoundSurfaces();
     if (!full && !bound && !presentDevice_->UpdateLvbFromHDC()) {
         LogError("%s :: PresentDevice::UpdateLvbFromHDC failed.", kName);
         return RenderResult::StepFailed;

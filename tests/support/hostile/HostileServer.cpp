@@ -335,7 +335,6 @@ void HostileServer::Withdraw() {
         target.decoder.reset();
         target.surface->CmdChangeNullClipRegion();
         target.surface->ResetTextTracking();
-        target.surface->SetTargetHandle(true, nullptr);
     }
     session_.EndFrame();
     for (Target& target : targets_)

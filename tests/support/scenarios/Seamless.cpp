@@ -109,6 +109,12 @@ TEST_P(Seamless, AWindowShowsTheSurfaceThatIsBoundToIt) {
     // With no surface bound any more, the window shows its part of the session again.
     const RECT last = list.Find(window)->sessionRect;
     EXPECT_TRUE(FollowsChanges(last, [&] { return WindowsShow(picture, {last}); }));
+
+    // Outside seamless mode a surface that is still bound does not hold the picture back.
+    session->CreateSurface(++id, 10, 10).SetTargetHandle(false, window);
+    session->SetSeamless(false);
+    RepaintAll();
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
 }
 
 TEST_P(Seamless, WindowsAreDimmedOnce) {
