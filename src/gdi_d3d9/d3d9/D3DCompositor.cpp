@@ -165,8 +165,8 @@ bool D3DCompositor::ComposeLLTtoLVBTexture(IDirect3DTexture9* llt) {
     }
     if (!lltToLvb_ && !CreateStateBlockLLTtoLVB(*llt))
         return false;
-    const ChangeRenderTarget changed(device_.Get(), lvb_.surface.Get());
-    return changed && DrawWith(kName, *lltToLvb_.Get());
+    ChangeRenderTarget changed(device_.Get(), lvb_.surface.Get());
+    return changed && DrawWith(kName, *lltToLvb_.Get()) && changed.Restore();
 }
 
 bool D3DCompositor::ComposeTextures(IDirect3DTexture9* second) {

@@ -257,10 +257,11 @@ void D3D11HybridPresentDevice::CopyLvbToWindows(const RECT& rect) {
 }
 
 void D3D11HybridPresentDevice::CopyRectsToWindows(std::span<const RECT> rects) {
-    if (rects.empty() || !FlushD3D9(kCopyToWindowsName, lvb9_.surface.Get()))
-        return;
-    for (const RECT& rect : rects)
-        CopyTextureToWindows(*immediate_.Get(), *lvb_.texture.Get(), windowTargets_, rect);
+    const auto copy = [&](const RECT& rect) {
+        return CopyTextureToWindows(*immediate_.Get(), *lvb_.texture.Get(), windowTargets_, rect);
+    };
+    if (!rects.empty() && !(FlushD3D9(kCopyToWindowsName, lvb9_.surface.Get()) && std::ranges::all_of(rects, copy)))
+        frameIncomplete_ = true;
 }
 
 void D3D11HybridPresentDevice::CopyDrawingToWindows() {

@@ -186,6 +186,9 @@ RenderResult PresentDevice::Present(bool keepDirtyRects) {
             LogError("%s :: RenderWindows failed. error %d", kPresentName, result);
     }
 
+    if (std::exchange(frameIncomplete_, false) && result == RenderResult::Done)
+        result = RenderResult::StepFailed;
+
     // In bypass, presenting a rectangle again would show it from the buffer that never got it.
     if (!keepDirtyRects || (lvbBypass_ && !dimmed_)) {
         dirtyRects_.clear();

@@ -90,6 +90,7 @@ protected:
     PresentGeometry geometry_;
     std::vector<std::unique_ptr<WindowRenderTarget>> windowTargets_;
     std::vector<RECT> dirtyRects_;  // inside the LVB; the whole of it on the frame on which dim changes
+    bool frameIncomplete_ = false;  // some drawing did not reach the windows, which the next Present reports
     RECT panelRect_ = {};
     bool overlayWanted_ = false;   // there is an overlay to draw
     bool overlayEnabled_ = false;  // it may be drawn on a copy of the LVB

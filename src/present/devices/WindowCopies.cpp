@@ -12,13 +12,14 @@ constexpr UINT kFrontBuffer = 1;
 
 enum class Direction { ToWindow, ToTexture };
 
-void Copy(Direction direction, ID3D11DeviceContext& context, ID3D11Texture2D& texture, const WindowRenderTarget& target,
+bool Copy(Direction direction, ID3D11DeviceContext& context, ID3D11Texture2D& texture, const WindowRenderTarget& target,
           UINT index, std::span<const RECT> rects) {
     ComPtr<ID3D11Texture2D> buffer;
-    if (!target.GetSwapChain() ||
-        Failed(direction == Direction::ToWindow ? "CopyLvbToWindows" : "CopyWindowsToLvb",
+    if (!target.GetSwapChain())
+        return true;
+    if (Failed(direction == Direction::ToWindow ? "CopyLvbToWindows" : "CopyWindowsToLvb",
                target.GetSwapChain()->GetBuffer(index, IID_PPV_ARGS(&buffer)), "IDXGISwapChain::GetBuffer"))
-        return;
+        return false;
     const RECT session = target.GetWindow()->GetSessionRect();
     const SIZE bufferSize = GetTextureSize(*buffer.Get());
     const SIZE textureSize = GetTextureSize(texture);
@@ -31,6 +32,7 @@ void Copy(Direction direction, ID3D11DeviceContext& context, ID3D11Texture2D& te
         else
             CopyRect(&context, &texture, TopLeft(rect), buffer.Get(), inBuffer);
     }
+    return true;
 }
 
 bool HasPresented(const WindowRenderTarget& target) {
@@ -40,10 +42,12 @@ bool HasPresented(const WindowRenderTarget& target) {
 
 }  // namespace
 
-void CopyTextureToWindows(ID3D11DeviceContext& context, ID3D11Texture2D& texture, WindowTargets targets,
+bool CopyTextureToWindows(ID3D11DeviceContext& context, ID3D11Texture2D& texture, WindowTargets targets,
                           const RECT& rect) {
+    bool copied = true;
     for (const auto& target : targets)
-        Copy(Direction::ToWindow, context, texture, *target, kBackBuffer, {&rect, 1});
+        copied &= Copy(Direction::ToWindow, context, texture, *target, kBackBuffer, {&rect, 1});
+    return copied;
 }
 
 void CopyWindowsToTexture(ID3D11DeviceContext& context, ID3D11Texture2D& texture, WindowTargets targets,

@@ -13,7 +13,7 @@ namespace tev::gfx {
 
 using WindowTargets = std::span<const std::unique_ptr<WindowRenderTarget>>;
 
-void CopyTextureToWindows(ID3D11DeviceContext& context, ID3D11Texture2D& texture, WindowTargets targets,
+bool CopyTextureToWindows(ID3D11DeviceContext& context, ID3D11Texture2D& texture, WindowTargets targets,
                           const RECT& rect);
 
 // A present swaps the buffers: the front buffer has the picture, but for what was drawn into the back buffer since.

@@ -13,9 +13,11 @@ ChangeRenderTarget::ChangeRenderTarget(IDirect3DDevice9* device, IDirect3DSurfac
 }
 
 bool ChangeRenderTarget::Restore() {
-    const ComPtr<IDirect3DSurface9> saved = std::move(saved_);
-    return saved && !Failed("tev::gfx::ChangeRenderTarget::~ChangeRenderTarget",
-                            device_->SetRenderTarget(0, saved.Get()), "LPDIRECT3DDEVICE9::SetRenderTarget");
+    if (saved_ && Failed("tev::gfx::ChangeRenderTarget::~ChangeRenderTarget", device_->SetRenderTarget(0, saved_.Get()),
+                         "LPDIRECT3DDEVICE9::SetRenderTarget"))
+        return false;
+    saved_.Reset();
+    return true;
 }
 
 }  // namespace tev::gfx

@@ -18,7 +18,7 @@ public:
 
     // False when it could not: drawing would then land on the old target.
     explicit operator bool() const { return saved_ != nullptr; }
-    // Ends the change early, for a caller that must know whether the old target is back.
+    // Ends the change early, for a caller that must know whether the old target is back. The destructor tries again.
     bool Restore();
 
 private:
