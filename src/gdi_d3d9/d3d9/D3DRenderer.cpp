@@ -85,9 +85,7 @@ bool D3DRenderer::CreateD3DDeviceAndResources() {
     // A window that has had a flip swap chain takes no other kind.
     if (const std::shared_ptr<IWindows> windows = context_->Windows(); windows && hybridFailed)
         windows->RecreateWindows();
-    if (hybrid_)
-        hybrid_->SetD3DLvbSurface(device_.Parameters(), lvb_.surface.Get());
-    else if (!StartD3D9PresentDevice())
+    if (!(hybrid_ ? hybrid_->SetD3DLvbSurface(device_.Parameters(), lvb_.surface.Get()) : StartD3D9PresentDevice()))
         return false;
     presentDevice_->SetSurfaces(&surfaces_);
     LogInfo("%s :: Rendering = %d, D3D11Hybrid = %d ", kCreateResources, options_.useRendering, hybrid_ != nullptr);

@@ -147,7 +147,8 @@ bool GDIRenderer::CreateD3D11PresentDevice(const D3D9Device& device) {
         return false;
 
     LogInfo("%s :: D3D11HybridPresentDevice::Init succeeded", kName);
-    present->SetD3DLvbSurface(device.Parameters(), lvb.Get());
+    if (!present->SetD3DLvbSurface(device.Parameters(), lvb.Get()))
+        return false;
     presentDevice_ = std::move(present);
     return true;
 }

@@ -88,11 +88,12 @@ void D3D11HybridPresentDevice::Terminate() {
     drawingWithD3D9_ = hostPictureCopied_ = false;
 }
 
-void D3D11HybridPresentDevice::SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& parameters, IDirect3DSurface9* surface) {
+bool D3D11HybridPresentDevice::SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& parameters, IDirect3DSurface9* surface) {
     // These two belong to the old surface's device.
     overlaySurface_.Reset();
     flushTarget_.Reset();
     lvb9_ = D3D9Lvb("tev::gfx::D3D11HybridPresentDevice::SetD3DLvbSurface", parameters, surface);
+    return lvb9_.device != nullptr;
 }
 
 bool D3D11HybridPresentDevice::UpdateLvbFromHDC() {

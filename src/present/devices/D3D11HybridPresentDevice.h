@@ -24,7 +24,7 @@ public:
 
     ID3D11Device* GetD3D11Device() const { return device_.Get(); }
     const SharedTexture& GetSharedLvb() const { return lvb_; }
-    void SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& parameters, IDirect3DSurface9* surface);
+    bool SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& parameters, IDirect3DSurface9* surface);
 
 private:
     bool PrepareOverlayCopy() override;

@@ -204,8 +204,15 @@ void PresentDevice::FollowDimSettings() {
     const bool strengthChanged = std::exchange(dimPercentage_, percentage) != percentage;
     if (dimmed == dimmed_ && !(dimmed && strengthChanged))
         return;
-    if (std::exchange(dimmed_, dimmed) != dimmed)
-        OnDimChange();
+    if (std::exchange(dimmed_, dimmed) != dimmed) {
+        try {
+            OnDimChange();
+        } catch (...) {
+            // The picture may not have moved between the windows and the LVB: the next frame tries again.
+            dimmed_ = !dimmed;
+            throw;
+        }
+    }
     ReleaseSeamlessRenderTargets();
     dirtyRects_.assign(1, LvbRect());
 }
