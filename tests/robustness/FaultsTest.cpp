@@ -62,6 +62,7 @@ protected:
     }
 
     Visitor visitor{GetParam()};
+    bool failsSilently = false;  // so that only the next frame has to be right
 
 private:
     // What is reported as done must be so, and a renderer that has started must get the next frame right.
@@ -72,7 +73,7 @@ private:
         failed_ = source.stop();
         if (!failed_)
             ASSERT_TRUE(drawn && visitor.Type() == GetParam().options.renderer);
-        if (started && !drawn) {
+        if (started && (!drawn || failsSilently)) {
             drawn = visitor.DrawFrame();
             EXPECT_TRUE(drawn || source.lasting) << "the next frame";
         }
@@ -98,6 +99,15 @@ TEST_P(Faults, EachCallOfDirect3D) {
 
 TEST_P(Faults, TheDeviceRemovedAtEachCall) {
     Sweep(OfDirect3D(DXGI_ERROR_DEVICE_REMOVED));
+}
+
+// Neither an overlay nor a single application window fails a flush.
+TEST_P(Faults, EachAllocationAndCallWhenSeamlessAndDimmed) {
+    visitor.GoSeamlessAndDim();
+    failsSilently = true;
+    Sweep(Of(WatchedLibrary::allocations));
+    Sweep(Of(WatchedLibrary::systemCalls));
+    Sweep(OfDirect3D(E_OUTOFMEMORY));
 }
 
 using Time = testing::TestWithParam<Configuration>;

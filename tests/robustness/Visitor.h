@@ -23,6 +23,14 @@ public:
         WatchedLibrary::Watch(session.library.Module());
     }
 
+    // From the next arrival on, the screen is one application window, and dimmed.
+    void GoSeamlessAndDim() {
+        const RECT whole = RectAt(0, 0, kScreen.cx, kScreen.cy);
+        session.host.windows.Show(session.host.MainWindow(), false);
+        session.host.seamless.Open(whole, whole);
+        seamlessAndDim_ = true;
+    }
+
     // False when the DLL gives no context, no renderer or no surface.
     bool Arrive() {
         session.library.GfxLoadTable(session.host.Loader(), session.host.Engine());
@@ -31,7 +39,11 @@ public:
         } catch (const sample::Refusal&) {
             return false;
         }
-        return true;
+        if (!seamlessAndDim_)
+            return true;
+        session.Context().SetDimSettings(true, kDimPercentage);
+        session.library.GfxRegisterSeamless(&session.Renderer(), session.host.seamless.Head());
+        return session.library.GfxSetSeamlessMode(&session.Renderer(), true);
     }
 
     // One frame, unlike any before it, with each kind of work that the renderer does. It covers the whole screen, and
@@ -63,6 +75,10 @@ public:
     testing::AssertionResult FrameIsRight() {
         if (testing::AssertionResult result = SameImage(copy_, picture_, kVideoTolerance); !result)
             return result << " (read back)";
+        // Direct2D dims towards a dark grey and the others towards black.
+        constexpr int kAnyShade = 8;
+        if (seamlessAndDim_)
+            return ScreenShows(Dimmed(picture_, kDimPercentage), {}, kAnyShade);
         return ScreenShows(picture_, {}, kVideoTolerance);
     }
 
@@ -92,6 +108,8 @@ public:
     Holdings Count() { return CountHoldings(session.host, Platform()); }
 
 private:
+    static constexpr int kDimPercentage = 50;
+
     static SessionOptions Small(SessionOptions options) {
         options.width = kScreen.cx;
         options.height = kScreen.cy;
@@ -135,7 +153,8 @@ private:
         tev::gfx::IDecodeBuffer* const decoded = decoder_ ? Decode(*decoder_, frame) : nullptr;
         const _QWPoint to = {place.left, place.top};
         const _QWPoint from = {};
-        return decoded && primary.Render(&to, &from, 16, 16, decoded, nullptr);
+        const _QWDrawHint hint = {};
+        return decoded && primary.Render(&to, &from, 16, 16, decoded, &hint);
     }
 
     bool CopyOut(tev::gfx::GfxSurface& surface) {
@@ -156,6 +175,7 @@ private:
     Image picture_;
     Image copy_;
     uint32_t seed_ = 0;
+    bool seamlessAndDim_ = false;
 };
 
 }  // namespace test
