@@ -22,12 +22,12 @@ public:
     void Move(HWND window, const RECT& screenRect);
     void Show(HWND window, bool visible);
     void Close(HWND window);
+    // Returns when the window thread has done the work.
+    void Run(const std::function<void()>& work);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND Create(HWND parent, DWORD style, const RECT& rect);
-    // Returns when the window thread has done the work.
-    void Run(const std::function<void()>& work);
 
     std::function<void(HWND)> onPaint_;
     HWND mailbox_ = nullptr;

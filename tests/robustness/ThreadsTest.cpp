@@ -125,6 +125,14 @@ protected:
         }
     }
 
+    // A host may well do it while it handles a message of its main window.
+    void ChangeModeOnEitherThread(HostileInput& input, int round) {
+        if (round % 2 == 0)
+            ChangeMode(input);
+        else
+            session->host.windows.Run([&] { ChangeMode(input); });
+    }
+
     void MoveWindow(HWND window, int round) {
         const RECT place = RectAt(round % 50, 10, 100 + round % 3, 80);
         session->host.seamless.Move(window, place, Moved(place, 600, 400));
@@ -140,16 +148,17 @@ TEST_P(Threads, EverythingAtOnce) {
     HostileServer server(*session, HostileSeed(), false);
     HostileInput modes(HostileSeed(), 0, 0);
     const HWND window = session->host.seamless.Open({0, 0, 100, 80}, RectAt(600, 400, 100, 80));
-    RunTogether(HostileRounds(6),
-                {[&](int round) { Blit(round); }, [&](int round) { CopyFromNewSurface(round); },
-                 [&](int round) { PlayVideo(kVideos[0], round); }, [&](int round) { PlayVideo(kVideos[1], round); },
-                 [&](int) { Flush(); }, [&](int) { CopyBitmap(); }, [&](int) { ChangeMode(modes); },
-                 [&](int round) { MoveWindow(window, round); },
-                 [&](int) {
-                     for (int call = 0; call < kCallsPerRound; ++call)
-                         server.Draw();
-                     server.Decode();
-                 }});
+    RunTogether(
+        HostileRounds(6),
+        {[&](int round) { Blit(round); }, [&](int round) { CopyFromNewSurface(round); },
+         [&](int round) { PlayVideo(kVideos[0], round); }, [&](int round) { PlayVideo(kVideos[1], round); },
+         [&](int) { Flush(); }, [&](int) { CopyBitmap(); }, [&](int round) { ChangeModeOnEitherThread(modes, round); },
+         [&](int round) { MoveWindow(window, round); },
+         [&](int) {
+             for (int call = 0; call < kCallsPerRound; ++call)
+                 server.Draw();
+             server.Decode();
+         }});
     EXPECT_EQ(kelvor::LoadedControl().overlappingCalls, 0);
 
     server.Withdraw();
