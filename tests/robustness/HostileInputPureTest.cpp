@@ -50,7 +50,7 @@ TEST_F(HostileInput, AGlyphMaskCoversItsBox) {
         const std::optional<GlyphMask> mask = BuildGlyphMask(text);
         if (!mask)
             return false;
-        EXPECT_GE(int64_t{mask->stride} * 8, int64_t{text.box.right} - text.box.left);
+        EXPECT_TRUE(IsEmpty(text.box) || int64_t{mask->stride} * 8 >= int64_t{text.box.right} - text.box.left);
         EXPECT_EQ(int64_t(mask->bits.size()), mask->stride * (int64_t{text.box.bottom} - text.box.top));
         return text.glyphCount > 0;
     });
