@@ -21,6 +21,12 @@ CommandRenderer::CommandRenderer(const CommandRendererParams& params, LastWriter
     settings_.enableUploadBufferPool = false;
 }
 
+// A surface submits the queues before it ends. If even that failed, no substitute may come back to it.
+CommandRenderer::~CommandRenderer() {
+    if (UsesD3D12())
+        GetQueue().DropSubstitutes();
+}
+
 bool CommandRenderer::RecordCopies(const char* function, const char* failure, ID3D12Resource* destination,
                                    ID3D12Resource* source, std::span<const CopyRegion> regions,
                                    const D3D12_PLACED_SUBRESOURCE_FOOTPRINT* footprint) const {

@@ -29,7 +29,7 @@ protected:
 
     // The queue is the preferred one if the engine has it.
     CommandRenderer(const CommandRendererParams& params, LastWriter kind, D3D12_COMMAND_LIST_TYPE preferredQueue);
-    ~CommandRenderer() = default;
+    ~CommandRenderer();
 
     bool UsesD3D12() const { return IsUsingD3D12(copyEngine_); }
     Option GetExecuteOption() const { return settings_.commands.executeOption; }
@@ -48,6 +48,24 @@ protected:
             return true;
         copyEngineFailed_ = true;
         return settings_.recoverCopyEngineFailure && d3d11Form();
+    }
+
+    // The same for commands that the execute option may leave in the list. They are reported as done, so should the
+    // list fail later, a copy of the second form runs in their place.
+    template <class CopyEngineForm, class D3D11Form>
+    bool RecordEither(CopyEngineForm&& copyEngineForm, const D3D11Form& d3d11Form) {
+        const auto recordWithSubstitute = [&] {
+            if (!copyEngineForm())
+                return false;
+            if (GetQueue().HasUnsubmittedCommands()) {
+                GetQueue().AddSubstitute([this, d3d11Form] {
+                    copyEngineFailed_ = true;
+                    return d3d11Form();
+                });
+            }
+            return true;
+        };
+        return RunEither(recordWithSubstitute, d3d11Form);
     }
 
     // Has `record` put commands into the queue, after all earlier work. False means that they will not run.

@@ -16,7 +16,7 @@ CopyRegion ToRegion(const CopyRects& rects) {
 }  // namespace
 
 bool S2SRenderer::Copy(const CopyRects& rects) {
-    return RunEither([&] { return CopyUsingCopyEngine(rects); }, [&] { return CopyUsing3DEngine(rects); });
+    return RecordEither([&] { return CopyUsingCopyEngine(rects); }, [=, this] { return CopyUsing3DEngine(rects); });
 }
 
 bool S2SRenderer::CopyUsingCopyEngine(const CopyRects& rects) {
@@ -91,7 +91,7 @@ bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
     constexpr const char* kName = "Copy";
     if (source.lvb_ == lvb_)
         return Copy(rects);
-    const auto onD3D11 = [&] {
+    const auto onD3D11 = [this, &source, rects] {
         return DrawFrom(source, rects.source, [&](ID3D11Texture2D* texture) {
             return lvb_->CopyToLvb(texture, rects.source, TopLeft(rects.destination), GetExecuteOption());
         });
@@ -103,7 +103,7 @@ bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
         return RecordCopies(kName, kCopyToLvbFailed, copyEngine_->GetD3D12Destination(),
                             source.copyEngine_->GetD3D12Destination(), {&region, 1});
     };
-    return RunEither(
+    return RecordEither(
         [&] { return source.ExecuteAndWaitD3D11LvbOperation() && RunOnQueue(kName, GetExecuteOption(), record); },
         onD3D11);
 }

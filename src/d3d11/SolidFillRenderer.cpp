@@ -21,12 +21,12 @@ bool SolidFillRenderer::CreateRenderTargetView() {
 }
 
 bool SolidFillRenderer::Render(const RECT& rect, ShaderLib::Color color) {
-    const auto withShader = [&] {
+    const auto withShader = [=, this] {
         return RunOnD3D11([&] { return lvb_->SolidFillLvb(rect, color, GetExecuteOption()); });
     };
     if (!HasDirectQueue())
         return withShader();
-    return RunEither([&] { return RenderUsingCopyEngine(rect, color); }, withShader);
+    return RecordEither([&] { return RenderUsingCopyEngine(rect, color); }, withShader);
 }
 
 bool SolidFillRenderer::RenderUsingCopyEngine(const RECT& rect, ShaderLib::Color color) {

@@ -49,12 +49,17 @@ TEST(FailingCopyEngine, FallsBackWithNoPixelLost) {
                                                        {"ID3D12CommandAllocator::Reset", UINT64_MAX},
                                                        {"ID3D12Device::CreateCommittedResource", UINT64_MAX},
                                                        {"ID3D12CommandQueue::Signal", 1}};
-    for (const bool batched : {false, true}) {
-        ModeSession session({.queues = kAllQueues, .batched = batched}, kWidth, kHeight);
+    const Mode modes[] = {
+        kQueues,
+        {.name = "Batched", .queues = kAllQueues, .batched = true},
+        {.name = "Recorded", .queues = kAllQueues, .settings = {{L"D3DCommandExecuteOption", 0}}},
+        {.name = "RecordedInOneList", .queues = kDirectQueue, .settings = {{L"D3DCommandExecuteOption", 1}}}};
+    for (const Mode& mode : modes) {
+        ModeSession session(mode, kWidth, kHeight);
         for (const auto& [call, count] : faults) {
             uint64_t skip = 0;
             for (;; ++skip) {
-                SCOPED_TRACE(testing::Message() << call << " after " << skip << (batched ? ", batched" : ""));
+                SCOPED_TRACE(testing::Message() << call << " after " << skip << ", " << mode);
                 session.platform->ClearFaults();
                 session->StopRenderer();
                 session->StartRenderer();

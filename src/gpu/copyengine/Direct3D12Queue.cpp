@@ -217,6 +217,16 @@ HRESULT Direct3D12Queue::Flush(CommandExecuteOption option) {
     }
 }
 
+void Direct3D12Queue::AddSubstitute(std::function<bool()> substitute) {
+    substitutes_.push_back(std::move(substitute));
+    substitutedCommands_ = queuedCommands_;
+}
+
+void Direct3D12Queue::DropSubstitutes() {
+    substitutes_.clear();
+    substitutedCommands_ = 0;
+}
+
 HRESULT Direct3D12Queue::WaitUntilIdle() {
     signalDue_ = IsReady();
     return Flush(CommandExecuteOption::ExecuteAndWait);
@@ -233,13 +243,12 @@ HRESULT Direct3D12Queue::ExecuteCommandLists() {
 HRESULT Direct3D12Queue::CloseAndExecute() {
     constexpr char kName[] = "ExecuteCommandLists";
     CommandList* const closing = std::exchange(recording_, nullptr);
-    const uint32_t count = std::exchange(queuedCommands_, 0);
     if (const HRESULT result = closing->list->Close(); FAILED(result)) {
-        // Such a list can never be reset. Left in the pool, it would fail every later submission and wait.
-        Release(*closing);
-        pool_.remove_if([&](const CommandList& list) { return &list == closing; });
-        return Traced(kName, name_, result, "%s (%s) :: ID3D12GraphicsCommandList::Close failed, hr = 0x%x.\n");
+        Traced(kName, name_, result, "%s (%s) :: ID3D12GraphicsCommandList::Close failed, hr = 0x%x.\n");
+        return Abandon(*closing, result);
     }
+    const uint32_t count = std::exchange(queuedCommands_, 0);
+    DropSubstitutes();
     ID3D12CommandList* const list = closing->list.Get();
     queue_->ExecuteCommandLists(1, &list);
     ++submissions_;
@@ -251,6 +260,19 @@ HRESULT Direct3D12Queue::CloseAndExecute() {
         DebugLog("%s (%s) :: NUMBER OF QUEUED COMMAND IS MORE THAN 1000. %d", kName, name_.c_str(), count);
     }
     return S_OK;
+}
+
+// A list that did not close can never be reset. Left in the pool, it would fail every later submission and wait.
+HRESULT Direct3D12Queue::Abandon(CommandList& list, HRESULT failure) {
+    bool madeGood = !substitutes_.empty() && substitutedCommands_ == queuedCommands_;
+    const auto substitutes = std::move(substitutes_);
+    DropSubstitutes();
+    queuedCommands_ = 0;
+    Release(list);
+    pool_.remove_if([&](const CommandList& each) { return &each == &list; });
+    for (const std::function<bool()>& substitute : substitutes)
+        madeGood &= substitute();
+    return madeGood ? S_OK : failure;
 }
 
 // A list whose own signal failed is covered by the next one that succeeds.

@@ -44,6 +44,13 @@ public:
     // Records the barriers that are needed, all or none, and flushes if there were any. One request to a subresource.
     HRESULT TransitionState(std::initializer_list<TransitionRequest> requests, CommandExecuteOption option);
     HRESULT Flush(CommandExecuteOption option);
+
+    bool HasUnsubmittedCommands() const { return queuedCommands_ > 0; }
+    // Another way to carry out the commands recorded since the last call. If their list cannot be closed, its
+    // substitutes run in order, and may use this queue. Where they cover all its commands, the submission succeeds.
+    void AddSubstitute(std::function<bool()> substitute);
+    void DropSubstitutes();
+
     // Waits on the CPU also for what others have put on the queue, such as a swap chain's presents.
     HRESULT WaitUntilIdle();
 
@@ -88,6 +95,7 @@ private:
     void AddResourceToCommandList(ID3D12Resource* resource);
     HRESULT ExecuteCommandLists();
     HRESULT CloseAndExecute();
+    HRESULT Abandon(CommandList& list, HRESULT failure);
     HRESULT Signal();
     HRESULT WaitExecutionCompletion();
     HRESULT WaitExecutionCompletionOnCurrentFence();
@@ -105,6 +113,8 @@ private:
     bool mayGrow_ = true;
     CommandList* recording_ = nullptr;
     uint32_t queuedCommands_ = 0;
+    std::vector<std::function<bool()>> substitutes_;
+    uint32_t substitutedCommands_ = 0;
     uint64_t submissions_ = 0;
     SIZE_T boundView_ = 0;
     bool signalDue_ = false;  // work was submitted that `lastSignal_` does not cover
