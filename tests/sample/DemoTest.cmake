@@ -1,1 +1,2 @@
 add_dependencies(${test} demo)
+set_tests_properties(${test} PROPERTIES COST 60)
