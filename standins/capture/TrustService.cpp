@@ -5,6 +5,9 @@
 #include <wincrypt.h>
 #include <wintrust.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace standins {
 namespace {
 
@@ -18,9 +21,19 @@ BOOL WINAPI GetProperty(PCCERT_CONTEXT certificate, DWORD property, void* value,
                                 static_cast<BYTE*>(value), size);
 }
 
+// Closing writes through the pointers that the state has kept: into a dead stack frame, if the records were local.
+void RequireSameRecords(const WINTRUST_DATA& closing) {
+    if (WTHelperProvDataFromStateData(closing.hWVTStateData)->pWintrustData == &closing && closing.pFile)
+        return;
+    std::fputs("[ MISUSE   ] WinVerifyTrust: a state is closed without the records that it was made from\n", stderr);
+    std::abort();
+}
+
 LONG WINAPI VerifyTrust(HWND window, GUID* action, void* request) {
-    const LONG result = g_verifyTrust(window, action, request);
     const auto* data = static_cast<WINTRUST_DATA*>(request);
+    if (data->dwStateAction == WTD_STATEACTION_CLOSE)
+        RequireSameRecords(*data);
+    const LONG result = g_verifyTrust(window, action, request);
     if (result != ERROR_SUCCESS || data->dwStateAction != WTD_STATEACTION_VERIFY)
         return result;
     const CRYPT_PROVIDER_SGNR* signer =

@@ -23,23 +23,48 @@ struct SignatureSettings {
 };
 
 struct TrustData : WINTRUST_DATA {
-    explicit TrustData(DWORD stateAction) : WINTRUST_DATA{} {
-        cbStruct = sizeof(TrustData);
-        dwUIChoice = WTD_UI_NONE;
-        dwUnionChoice = WTD_CHOICE_FILE;
-        dwStateAction = stateAction;
-    }
-
     SignatureSettings* signatureSettings = nullptr;
 };
 static_assert(sizeof(SignatureSettings) == 32 && sizeof(TrustData) == 88);
 
-LONG VerifyTrust(TrustData& data) {
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    return WinVerifyTrust(nullptr, &action, &data);
-}
-
 }  // namespace
+
+// WinTrust's state points into these records, and writes to them until it is closed.
+class FileSignature::Verification {
+public:
+    explicit Verification(const wchar_t* path) : file_{sizeof(file_), path} {
+        policy_.pszOID = strongSignatureOid_;
+        data_.cbStruct = sizeof(data_);
+        data_.dwUIChoice = WTD_UI_NONE;
+        data_.dwUnionChoice = WTD_CHOICE_FILE;
+        data_.pFile = &file_;
+        data_.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
+        data_.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN | WTD_CACHE_ONLY_URL_RETRIEVAL | kDisableMd2Md4;
+        data_.signatureSettings = &primarySignature_;
+    }
+    Verification(const Verification&) = delete;
+    Verification& operator=(const Verification&) = delete;
+
+    ~Verification() {
+        if (GetState())
+            Run(WTD_STATEACTION_CLOSE);
+    }
+
+    LONG Run(DWORD stateAction) {
+        GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+        data_.dwStateAction = stateAction;
+        return WinVerifyTrust(nullptr, &action, &data_);
+    }
+
+    HANDLE GetState() const { return data_.hWVTStateData; }
+
+private:
+    WINTRUST_FILE_INFO file_;
+    char strongSignatureOid_[sizeof(szOID_CERT_STRONG_SIGN_OS_1)] = szOID_CERT_STRONG_SIGN_OS_1;
+    CERT_STRONG_SIGN_PARA policy_ = {sizeof(policy_), CERT_STRONG_SIGN_OID_INFO_CHOICE};
+    SignatureSettings primarySignature_ = {.flags = kVerifySpecificSignature, .cryptoPolicy = &policy_};
+    TrustData data_ = {};
+};
 
 const char kExpectedSignerName[] = VISTREL_SIGNER_NAME;
 
@@ -48,33 +73,16 @@ FileSignature::FileSignature(std::wstring path, std::string expectedSignerName)
     Initialize();
 }
 
-FileSignature::~FileSignature() {
-    if (!state_)
-        return;
-    TrustData data(WTD_STATEACTION_CLOSE);
-    data.hWVTStateData = state_;
-    VerifyTrust(data);
-}
+FileSignature::~FileSignature() = default;
 
 void FileSignature::Initialize() {
-    WINTRUST_FILE_INFO file = {sizeof(file), path_.c_str()};
-    char strongSignatureOid[] = szOID_CERT_STRONG_SIGN_OS_1;
-    CERT_STRONG_SIGN_PARA policy = {sizeof(policy), CERT_STRONG_SIGN_OID_INFO_CHOICE};
-    policy.pszOID = strongSignatureOid;
-    SignatureSettings primarySignature = {.flags = kVerifySpecificSignature, .cryptoPolicy = &policy};
-
-    TrustData data(WTD_STATEACTION_VERIFY);
-    data.pFile = &file;
-    data.fdwRevocationChecks = WTD_REVOKE_WHOLECHAIN;
-    data.dwProvFlags = WTD_REVOCATION_CHECK_CHAIN | WTD_CACHE_ONLY_URL_RETRIEVAL | kDisableMd2Md4;
-    data.signatureSettings = &primarySignature;
-    const LONG result = VerifyTrust(data);
-    state_ = data.hWVTStateData;
+    verification_ = std::make_unique<Verification>(path_.c_str());
+    const LONG result = verification_->Run(WTD_STATEACTION_VERIFY);
     if (result != ERROR_SUCCESS) {
         TRACE_ERROR("the signature is not trusted", result);
         return;
     }
-    if (CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(state_))
+    if (CRYPT_PROVIDER_DATA* provider = WTHelperProvDataFromStateData(verification_->GetState()))
         signer_ = WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0);
     if (!signer_)
         TRACE_ERROR("the signature has no signer");

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ public:
     bool operator==(const FileSignature& other) const;
 
 private:
+    class Verification;
     using Thumbprint = std::array<uint8_t, 32>;  // SHA-256
 
     void Initialize();
@@ -40,7 +42,7 @@ private:
 
     const std::string expectedSignerName_;
     const std::wstring path_;
-    HANDLE state_ = nullptr;
+    std::unique_ptr<Verification> verification_;
     CRYPT_PROVIDER_SGNR* signer_ = nullptr;  // points into the state
 };
 
