@@ -12,10 +12,6 @@ void* Surface::Destroy(unsigned flags) {
     });
 }
 
-void Surface::ClearDirtyRects() {
-    renderer_.Locked("tev::gfx::Surface::ClearDirtyRects", [&] { dirtyRects_.clear(); });
-}
-
 void Surface::AddDirtyRect(const _QWRect* rect) {
     if (rect)
         renderer_.Locked("tev::gfx::Surface::AddDirtyRect", [&] { dirtyRects_.push_back(*rect); });

@@ -21,7 +21,6 @@ public:
     uint32_t GetHeight() const final { return height_; }
     SurfaceData* GetSurfaceData(SurfaceData* result) const final { return &(*result = data_); }
     void SetSurfaceData(SurfaceData data) final { data_ = data; }
-    void ClearDirtyRects() override;
     void AddDirtyRect(const _QWRect* rect) final;
     void SetTargetHandle(bool clear, HWND window) final;
     HWND GetTargetHandle() const final { return targetHandle_; }

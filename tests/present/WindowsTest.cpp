@@ -116,6 +116,18 @@ TEST_F(RenderWindows, ASeamlessWindowCoversAndFollowsItsApplicationWindow) {
     EXPECT_FALSE(set->AddSeamlessWindow(application));
 }
 
+TEST_F(RenderWindows, AWindowThatEndsWithItsParentIsNotDestroyedAgain) {
+    test::LogCapture log;
+    const auto set = Start();
+    const HWND application = host.seamless.Open({0, 0, 9, 9}, {0, 0, 9, 9});
+    const std::shared_ptr<IWindow> window = set->AddSeamlessWindow(application);
+    ASSERT_TRUE(window);
+    host.seamless.Close(application);
+    EXPECT_TRUE(test::Eventually([&] { return testing::AssertionResult(window->GetHwnd() == nullptr); }));
+    set->RemoveSeamlessWindow(application);
+    EXPECT_EQ(log.Count("DestroyWindow"), 0u);
+}
+
 TEST_F(RenderWindows, AParentThatIsGoneIsReported) {
     test::LogCapture log;
     const HWND gone = host.seamless.Open({0, 0, 9, 9}, {0, 0, 9, 9});
