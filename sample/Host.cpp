@@ -165,8 +165,11 @@ SIZE Host::UnscaledSize() const {
 
 void Host::QueueRepaint(const RepaintRequest& request) {
     const std::lock_guard lock(repaintLock_);
-    std::erase_if(repaints_, [&](const RepaintRequest& earlier) { return earlier.window == request.window; });
-    repaints_.push_back(request);
+    const auto earlier = std::ranges::find(repaints_, request.window, &RepaintRequest::window);
+    if (earlier == repaints_.end())
+        repaints_.push_back(request);
+    else if (!IsRectEmpty(&request.box))  // the host's own paints have no box, and add nothing to Vistrel's
+        *earlier = request;
 }
 
 std::vector<RepaintRequest> Host::TakeRepaintRequests() {
