@@ -309,7 +309,7 @@ void CompareBytesPresented(RendererType type) {
     const uint64_t small = BytesPresentedForASmallChange(type, 1280, 720);
     const bool met = large == small && small >= kChangeBytes && small < 2 * kChangeBytes;
     std::printf("  %-12s %llu at 3840x2160, %llu at 1280x720, for a change of %llu  target equal and few %s\n",
-                NameOf(type), large, small, kChangeBytes, met ? "met" : "MISSED");
+                GetRendererTypeName(type), large, small, kChangeBytes, met ? "met" : "MISSED");
 }
 
 }  // namespace

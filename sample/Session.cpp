@@ -12,24 +12,6 @@ void AskForRenderer(VistrelContext& context, RendererType type) {
     context.SetUseD3D11Hybrid(type == D3D11Hybrid);
 }
 
-const char* NameOf(RendererType type) {
-    switch (type) {
-        case RendererType::Gdi:
-            return "gdi";
-        case RendererType::D3D9:
-            return "d3d9";
-        case RendererType::GdiHybrid:
-            return "gdiHybrid";
-        case RendererType::D3D9Hybrid:
-            return "d3d9Hybrid";
-        case RendererType::D3D11:
-            return "d3d11";
-        case RendererType::D3D11Hybrid:
-            return "d3d11Hybrid";
-    }
-    return "Unknown";
-}
-
 Session::Session(const SessionOptions& options)
     : host({options.width, options.height, options.monitors, options.shadowFormat}),
       library(options.companions),

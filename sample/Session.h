@@ -31,7 +31,6 @@ struct SessionOptions {
 
 // Sets what makes the factory try this type first.
 void AskForRenderer(tev::gfx::VistrelContext& context, RendererType type);
-const char* NameOf(RendererType type);
 
 // The DLL gave null for a context, a renderer or a surface.
 struct Refusal : std::runtime_error {

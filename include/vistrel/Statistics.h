@@ -12,6 +12,25 @@ enum class RendererType : uint32_t {
     D3D11Hybrid = 7,  // draws by Direct3D 11, presents through Direct3D 12
 };
 
+// As the log and the instrumentation panel give it.
+constexpr const char* GetRendererTypeName(RendererType type) {
+    switch (type) {
+        case RendererType::Gdi:
+            return "gdi";
+        case RendererType::D3D9:
+            return "d3d9";
+        case RendererType::GdiHybrid:
+            return "gdiHybrid";
+        case RendererType::D3D9Hybrid:
+            return "d3d9Hybrid";
+        case RendererType::D3D11:
+            return "d3d11";
+        case RendererType::D3D11Hybrid:
+            return "d3d11Hybrid";
+    }
+    return "Unknown";
+}
+
 // Vistrel's block. The host may fill the four times and the frame rate.
 struct GfxStatistics {
     struct TimeCounter {

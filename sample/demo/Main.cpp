@@ -89,7 +89,7 @@ uint32_t Play(GfxRenderer& renderer, Host& host, Desktop& desktop, int frames) {
 // Here and below the desktop's surfaces and its decoder are released before the renderer that made them.
 void ShowDesktop(const VistrelLibrary& vistrel, Host& host, const Options& options) {
     const Owned<GfxRenderer> renderer = StartRenderer(vistrel, host, options.renderer, false);
-    std::printf("renderer: %s\n", sample::NameOf(renderer->GetRendererType()));
+    std::printf("renderer: %s\n", GetRendererTypeName(renderer->GetRendererType()));
     Desktop desktop(*renderer);
     EndFrame(*renderer, host, desktop);
     SaveScreenshot(host.MainWindow(), options.out / "1-start.png");

@@ -91,7 +91,9 @@ struct RendererCase {
     SurfaceKind surfaces;
     std::vector<DecoderCase> decoders;
 
-    friend std::ostream& operator<<(std::ostream& out, const RendererCase& c) { return out << sample::NameOf(c.type); }
+    friend std::ostream& operator<<(std::ostream& out, const RendererCase& c) {
+        return out << GetRendererTypeName(c.type);
+    }
 };
 
 class AbiOfRenderer : public testing::TestWithParam<RendererCase> {};

@@ -156,7 +156,7 @@ TEST_F(D3D9PresentDevice, ARemovedDeviceIsReportedInEveryMode) {
 
 TEST_F(D3D9PresentDevice, WithTheOverlaySwitchOffOutlinesGoIntoThePictureItself) {
     for (const auto renderer : {RendererType::D3D9, RendererType::D3D9Hybrid, RendererType::Gdi}) {
-        SCOPED_TRACE(sample::NameOf(renderer));
+        SCOPED_TRACE(GetRendererTypeName(renderer));
         session.reset();
         Start({.renderer = renderer,
                .profile = 3,

@@ -9,8 +9,8 @@ namespace test {
 Session::Session(const SessionOptions& options, std::optional<RendererType> expected) : sample::Session(options) {
     const RendererType wanted = expected.value_or(options.renderer);
     if (const RendererType type = Renderer().GetRendererType(); type != wanted)
-        throw std::runtime_error(std::string("the renderer is ") + sample::NameOf(type) + ", not " +
-                                 sample::NameOf(wanted));
+        throw std::runtime_error(std::string("the renderer is ") + GetRendererTypeName(type) + ", not " +
+                                 GetRendererTypeName(wanted));
 }
 
 Session::~Session() {

@@ -125,24 +125,6 @@ const char* GetDpiModeText(const SessionLayout& layout) {
     return layout.dpiScaled ? "scaled" : "matching";
 }
 
-const char* GetRendererTypeName(RendererType type) {
-    switch (type) {
-        case RendererType::Gdi:
-            return "gdi";
-        case RendererType::D3D9:
-            return "d3d9";
-        case RendererType::GdiHybrid:
-            return "gdiHybrid";
-        case RendererType::D3D9Hybrid:
-            return "d3d9Hybrid";
-        case RendererType::D3D11:
-            return "d3d11";
-        case RendererType::D3D11Hybrid:
-            return "d3d11Hybrid";
-    }
-    return "Unknown";
-}
-
 const char* GetTransportName(uint32_t transport) {
     constexpr const char* kNames[] = {"???", "TCP", "KOF"};
     return transport < std::size(kNames) ? kNames[transport] : "Unknown";

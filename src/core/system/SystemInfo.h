@@ -21,7 +21,6 @@ bool IsCapturableWindow(HWND window);
 
 // Texts for the log and the instrumentation panel.
 const char* GetDpiModeText(const SessionLayout& layout);
-const char* GetRendererTypeName(RendererType type);
 const char* GetTransportName(uint32_t transport);
 
 }  // namespace tev::gfx
