@@ -78,8 +78,13 @@ void GfxSessionState::LoadTables(const TevTableLoader& loader, TebEngHandle engi
     Borrow(loader, "TEVGRAPH", "Graph", g_host.graph);
     Borrow(loader, "TEVVORN", "VORN", g_host.vorn);
     Borrow(loader, "TEVENG", "Eng", g_host.eng);
-    if (!g_host.graph || !g_host.vorn)
-        return LogError("%s :: VORN or GRAPH table is not loaded.", kLoadName);
+    if (!g_host.graph || !g_host.vorn) {
+        LogError("%s :: VORN or GRAPH table is not loaded.", kLoadName);
+        // The host gets back what it lent, and nothing keeps a pointer to it.
+        GiveBackTables(loader);
+        g_host = {};
+        return;
+    }
     g_host.engine = engine;
     loader_ = &loader;
 }
@@ -89,8 +94,13 @@ void GfxSessionState::UnloadTables() {
     if (!loader)
         return;
     DropWindows();
+    GiveBackTables(*loader);
+}
+
+// In the order of loading; one that was not delivered goes back as null.
+void GfxSessionState::GiveBackTables(const TevTableLoader& loader) {
     for (void* table : std::initializer_list<void*>{g_host.log, g_host.memIni, g_host.graph, g_host.vorn, g_host.eng})
-        loader->UnloadTable(table);
+        loader.UnloadTable(table);
 }
 
 unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& params) {
@@ -114,8 +124,12 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
         LogError("%s :: the context could not keep its session layout.", kInitName);
         return nullptr;
     }
-    // Before the windows are made: their first repaint requests already carry it.
-    g_virtualChannel = params.virtualChannel;
+    // Before the windows are made: their first repaint requests already carry it. Only a renderer keeps it.
+    bool made = false;
+    const ScopeExit keepChannelOnFailure([&, previous = g_virtualChannel.exchange(params.virtualChannel)] {
+        if (!made)
+            g_virtualChannel = previous;
+    });
     if (!UpdateWindowsForLayout(context->Layout(), params)) {
         LogError("%s :: InitializeIWindows failed.", kInitName);
         return nullptr;
@@ -124,7 +138,8 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
     context->SetIWindows(windows_.get());
 
     unique_gfx<Renderer> renderer = CreateRenderer(*context);
-    if (renderer)
+    made = renderer != nullptr;
+    if (made)
         sessionRecording_ = params.isSessionRecording;
     else
         LogError("%s: Failed to create renderer", kInitName);

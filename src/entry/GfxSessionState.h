@@ -25,6 +25,7 @@ public:
 
 private:
     void ResetGlobalSessionState();
+    static void GiveBackTables(const TevTableLoader& loader);
     bool InitializeIWindows(HWND mainWindow, bool singleWindow, bool useParent);
     bool UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params);
     void DropWindows();

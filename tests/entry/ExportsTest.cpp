@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/robustness/Renderers.h"
+#include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Registry.h"
 #include "tests/support/Session.h"
@@ -81,6 +82,7 @@ TEST_F(Exports, OnlyTheGraphicsAndVornTablesAreNeeded) {
     host.answers.withheldTables = {"TEVVORN"};
     Load();
     EXPECT_TRUE(log.Has("GfxLoadTable :: VORNRunTimeInit failed.\nGfxLoadTable :: VORN or GRAPH table is not loaded."));
+    EXPECT_EQ(host.TablesOnLoan(), 0) << "a failed load gives back what it borrowed";
     EXPECT_FALSE(Init());
 
     host.answers.withheldTables = {"TEVLOG", "TEVMEMINI", "TEVENG"};
@@ -134,6 +136,28 @@ TEST_F(Exports, TheWindowsAreRebuiltOnlyForAReason) {
     params.mainWindow = host.MainWindow();
     EXPECT_TRUE(rebuilds());
     EXPECT_FALSE(rebuilds());
+}
+
+TEST_F(Exports, AFailedStartLeavesTheVirtualChannelAsItWas) {
+    Load();
+    const Owned<GfxRenderer> renderer = Init();
+    ASSERT_TRUE(renderer);
+    const std::vector<HWND> windows = Windows();
+    ASSERT_EQ(windows.size(), 1u);
+
+    params.virtualChannel = 9;
+    params.sessionWidth = 300;  // a new layout, for windows that cannot be made without a main window
+    params.mainWindow = nullptr;
+    EXPECT_FALSE(Init());
+    EXPECT_EQ(Windows(), windows);
+    host.TakeRepaintRequests();
+    InvalidateRect(windows[0], nullptr, FALSE);
+    std::vector<sample::RepaintRequest> requests;
+    ASSERT_TRUE(test::Eventually([&] {
+        requests = host.TakeRepaintRequests();
+        return testing::AssertionResult(!requests.empty()) << "no repaint request";
+    }));
+    EXPECT_EQ(requests.back().virtualChannel, 7u);
 }
 
 TEST_F(Exports, ARendererOutlivesItsWindows) {
