@@ -9,6 +9,7 @@
 #include "core/system/SystemInfo.h"
 #include "standins/platform/hooks/ExportHook.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/Registry.h"
 
 namespace tev::gfx {
 namespace {
@@ -133,7 +134,12 @@ TEST(SystemInfo, DescribesThisProcessAndMachine) {
     SetProcessDPIAware();
     EXPECT_STREQ(GetDpiModeText({}), "matching");
     EXPECT_STREQ(GetDpiModeText({.dpiScaled = 1}), "scaled");
-    EXPECT_FALSE(IsServerKRV());
+    // A workstation, which the machine's own word overrules.
+    test::Registry registry;
+    registry.Set(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Ambrel\\Ambrel Korvane", L"ServerVDI", 0);
+    test::LogCapture log;
+    EXPECT_TRUE(IsServerKRV());
+    EXPECT_TRUE(log.Has("IsServerKRV: <<< true"));
 }
 
 TEST(SystemInfo, OnlyOrdinaryVisibleWindowsCanBeCaptured) {

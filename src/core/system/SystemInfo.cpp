@@ -64,8 +64,10 @@ bool AskWhetherServer() {
     constexpr char kName[] = "IsServerKRV";
     bool server = IsWindowsServer();
     try {
+        // Where the machine says whether it hosts virtual desktops, that alone decides.
         const RegistryKey key = RegistryKey::Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Ambrel\\Ambrel Korvane", KEY_READ);
-        server = server && key.ReadDword(L"ServerVDI") != 1u;
+        if (const std::optional<uint32_t> serverVdi = key.ReadDword(L"ServerVDI"))
+            server = *serverVdi != 1;
     } catch (const std::exception& error) {
         LogError("%s: exception in try_get_value_dword: %s", kName, error.what());
     }
