@@ -187,7 +187,7 @@ RenderResult D3D11Renderer::Flush(bool full, const UpdateRegionHolder* update, G
         if (result != RenderResult::Done)
             LogError("%s :: PresentDevice::Present failed. error %d", kName, result);
         if (result == RenderResult::DeviceRemoved)
-            RequestWindowsReinit();
+            RequestWindowsReinit(1);
         TRACE_ENTRY_EXIT(kName, result);
         return result;
     });

@@ -64,7 +64,7 @@ void GfxSessionState::ResetGlobalSessionState() {
     layout_ = {};
     mode_ = {};
     sessionRecording_ = false;
-    RequestWindowsReinit();
+    RequestWindowsReinit(1);
 }
 
 void GfxSessionState::LoadTables(const TevTableLoader& loader, TebEngHandle engine) {
@@ -148,12 +148,12 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
 
 bool GfxSessionState::UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params) {
     // The request is cleared first, so that one made meanwhile by another thread is kept.
-    if (!g_windowsReinitRequested.exchange(false) && layout == layout_)
+    if (!g_windowsReinitRequested.exchange(0) && layout == layout_)
         return true;
     bool built = false;
     const ScopeExit retryNextTime([&] {
         if (!built)
-            RequestWindowsReinit();
+            RequestWindowsReinit(1);
     });
     layout_ = CopySessionLayout(layout);
     const size_t monitors = layout_.monitors.size();
@@ -189,7 +189,7 @@ void GfxSessionState::SetGraphParam(Renderer* renderer, const GfxGraphParams& pa
     if (params.flags & GfxGraphParams::kApplyViewSize)
         Renderer::ApplyViewSize(renderer, {params.viewWidth, params.viewHeight});
     if (params.flags & GfxGraphParams::kApplyMainWindowSize) {
-        RequestWindowsReinit();
+        RequestWindowsReinit(1);
         Renderer::ApplyMainWindowSize(renderer, {params.mainWindowWidth, params.mainWindowHeight});
     }
 }
@@ -213,7 +213,7 @@ void GfxSessionState::OnVornModeChange(Renderer* renderer) {
     const bool needsOtherWindows = layout_.monitors.size() > 1 && !mode_.seamless;
     const bool rebuilt = needsOtherWindows && RebuildWindowsForMode(renderer);
     if (needsOtherWindows && !rebuilt)
-        RequestWindowsReinit();
+        RequestWindowsReinit(1);
     SetVornModeLocked(renderer, mode_);
     // After the mode, which decides how many windows a present accepts.
     if (rebuilt)

@@ -29,11 +29,11 @@ inline VornMode RendererVornMode() {
 }
 
 // Atomic, because it is set under a renderer lock, which must never wait for the session lock.
-inline std::atomic<bool> g_windowsReinitRequested;
+inline std::atomic<uint32_t> g_windowsReinitRequested;
 
-// Has the next GfxInitRenderer build the render windows anew.
-inline void RequestWindowsReinit() {
-    g_windowsReinitRequested = true;
+// With 1, has the next GfxInitRenderer build the render windows anew; with 0, withdraws that.
+inline void RequestWindowsReinit(uint32_t value) {
+    g_windowsReinitRequested = value;
 }
 
 }  // namespace tev::gfx

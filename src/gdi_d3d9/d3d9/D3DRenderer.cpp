@@ -239,7 +239,7 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
         if (result != RenderResult::Done)
             LogError("%s :: PresentDevice::Present failed.", kName);
         if (result == RenderResult::DeviceRemoved)
-            RequestWindowsReinit();
+            RequestWindowsReinit(1);
         return result;
     });
 }
