@@ -11,6 +11,8 @@
 
 namespace sample {
 
+using tev::gfx::RendererType;
+
 struct SessionOptions {
     // Asked for through the settings of a host context. A plain GDI session without `configure` needs none, and starts
     // from the record and the engine's monitors alone.

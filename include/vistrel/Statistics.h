@@ -3,6 +3,8 @@
 
 #include "vistrel/Types.h"
 
+namespace tev::gfx {
+
 enum class RendererType : uint32_t {
     Gdi = 1,
     D3D9 = 2,
@@ -31,6 +33,8 @@ constexpr const char* GetRendererTypeName(RendererType type) {
     return "Unknown";
 }
 
+}  // namespace tev::gfx
+
 // Vistrel's block. The host may fill the four times and the frame rate.
 struct GfxStatistics {
     struct TimeCounter {
@@ -38,7 +42,7 @@ struct GfxStatistics {
         uint64_t startNanoseconds;  // 0 while nothing is being timed
     };
 
-    RendererType rendererType = RendererType::D3D9Hybrid;
+    tev::gfx::RendererType rendererType = tev::gfx::RendererType::D3D9Hybrid;
     float tt;
     uint8_t reserved0[20];
     float dt;

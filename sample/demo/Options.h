@@ -7,6 +7,8 @@
 
 namespace demo {
 
+using tev::gfx::RendererType;
+
 struct Options {
     RendererType renderer = RendererType::D3D11;
     std::filesystem::path out = ".";

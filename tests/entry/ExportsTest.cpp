@@ -14,6 +14,7 @@ namespace {
 using sample::Owned;
 using tev::gfx::GfxRenderer;
 using tev::gfx::GfxSurface;
+using tev::gfx::RendererType;
 using Rects = std::vector<RECT>;
 
 const std::vector<MonitorRects> kTwoMonitors = {{{100, 50, 260, 290}, {0, 0, 160, 240}},

@@ -170,5 +170,12 @@ TEST_F(RendererBase, ThePlugInsCallbackRefusesWhatItCannotUse) {
     EXPECT_FALSE(GfxAddVisualization(&host, &outline));
 }
 
+TEST(RendererTypes, AreNamedAsTheLogAndThePanelGiveThem) {
+    const char* const names[] = {"Unknown",    "gdi",   "d3d9",    "gdiHybrid",
+                                 "d3d9Hybrid", "d3d11", "Unknown", "d3d11Hybrid"};
+    for (uint32_t code = 0; code < std::size(names); ++code)
+        EXPECT_STREQ(GetRendererTypeName(RendererType{code}), names[code]) << code;
+}
+
 }  // namespace
 }  // namespace tev::gfx

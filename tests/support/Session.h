@@ -14,6 +14,7 @@ using sample::DrawFill;
 using sample::DrawImage;
 using sample::kSourceCopy;
 using sample::SessionOptions;
+using tev::gfx::RendererType;
 
 // A session on the loaded DLL:
 //
