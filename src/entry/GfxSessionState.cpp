@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "core/host/Host.h"
-#include "entry/RendererFactory.h"
 #include "entry/SessionMonitors.h"
 #include "present/windows/Windows.h"
 #include "video/ColorConvert.h"
@@ -137,7 +136,7 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
     context->SetTextTracking(params.textTracking && params.qwProfile == 3);
     context->SetIWindows(windows_.get());
 
-    unique_gfx<Renderer> renderer = CreateRenderer(*context);
+    unique_gfx<Renderer> renderer = Renderer::CreateRenderer(*context);
     made = renderer != nullptr;
     if (made)
         sessionRecording_ = params.isSessionRecording;

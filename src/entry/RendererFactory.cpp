@@ -1,10 +1,9 @@
-#include "entry/RendererFactory.h"
-
 #include "core/log/Trace.h"
 #include "core/system/SystemInfo.h"
 #include "d3d11/D3D11Renderer.h"
 #include "gdi_d3d9/d3d9/D3DRenderer.h"
 #include "gdi_d3d9/gdi/GDIRenderer.h"
+#include "renderer/Renderer.h"
 
 namespace tev::gfx {
 namespace {
@@ -38,14 +37,15 @@ unique_gfx<Renderer> TryRenderer(RendererType type, GfxRenderContext& context) {
 
 }  // namespace
 
-unique_gfx<Renderer> CreateRenderer(GfxRenderContext& context) {
+// The one part of Renderer that knows the renderers derived from it.
+unique_gfx<Renderer> Renderer::CreateRenderer(GfxRenderContext& context) {
     const RendererType type = ChooseRendererType(context);
     TRACE_INFO(context.GetQwProfile(), context.GetColorMode(), context.IsHwRenderingEnabled(), context.IsUseD3D11(),
                context.IsUseWarp(), GetRendererTypeName(type));
     return CreateRendererOfType(type, context);
 }
 
-unique_gfx<Renderer> CreateRendererOfType(RendererType type, GfxRenderContext& context) {
+unique_gfx<Renderer> Renderer::CreateRendererOfType(RendererType type, GfxRenderContext& context) {
     if (unique_gfx<Renderer> renderer = TryRenderer(type, context))
         return renderer;
     if (type != RendererType::Gdi)

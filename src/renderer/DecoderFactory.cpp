@@ -1,7 +1,5 @@
 #include "renderer/DecoderFactory.h"
 
-#include "video/FfmpegSwDecoder.h"
-
 namespace tev::gfx {
 namespace {
 
@@ -45,7 +43,7 @@ void SettleBypass(const Surface& target, Decoder* gpuDecoder, const RECT& rect) 
 }  // namespace
 
 GfxDecoder* CreateSoftwareDecoder(const DecoderRequest& request, const DecoderOutputFormat& format) {
-    unique_gfx<Decoder> decoder = CreateSwDecoder(request.codec, format);
+    unique_gfx<Decoder> decoder = Renderer::CreateSwDecoder(request.codec, format);
     return decoder && Start(*decoder, request) ? decoder.release() : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "core/host/Host.h"
 #include "renderer/DrawRules.h"
 #include "renderer/Surface.h"
+#include "video/FfmpegSwDecoder.h"
 
 namespace tev::gfx {
 namespace {
@@ -358,6 +359,12 @@ void Renderer::ResizeWindow(PixelSize size) {
     const RECT wanted = RectFromSize(size.width, size.height);
     if (window && !HaveSameSize(window->GetWindowRect(), wanted))
         window->Resize(wanted.right, wanted.bottom);
+}
+
+unique_gfx<Decoder> Renderer::CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format) {
+    if (codec != CodecDefault)
+        return nullptr;
+    return make_unique_gfx<FfmpegSwDecoder>(format);
 }
 
 void Renderer::ResetModuleState() {

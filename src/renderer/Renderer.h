@@ -53,6 +53,15 @@ public:
 
     virtual ~Renderer();
 
+    // The renderer factory, under the session lock: the best renderer that the context allows and that initialises,
+    // or null. At most one renderer exists at a time, since one that fails is destroyed before the next is made.
+    static unique_gfx<Renderer> CreateRenderer(GfxRenderContext& context);
+    // Falls back from Direct3D 11 to Direct3D 9 to GDI, and last to GDI with the context's hybrid setting switched off.
+    static unique_gfx<Renderer> CreateRendererOfType(RendererType type, GfxRenderContext& context);
+
+    // Not yet initialised. Null for any codec but the default one.
+    static unique_gfx<Decoder> CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format);
+
     // The exports' steps, under the session lock. Without a renderer they only keep the module-wide state.
     static void ResetModuleState();
     static void SetVornMode(Renderer* renderer, VornMode mode);

@@ -81,10 +81,4 @@ IDecodeBuffer* FfmpegSwDecoder::Decode(const uint8_t* bitstream, uint32_t size, 
     });
 }
 
-unique_gfx<Decoder> CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format) {
-    if (codec != CodecDefault)
-        return nullptr;
-    return make_unique_gfx<FfmpegSwDecoder>(format);
-}
-
 }  // namespace tev::gfx

@@ -18,7 +18,4 @@ public:
     DecoderType GetDecoderType() const override { return DecoderType::Software; }
 };
 
-// Not yet initialised. Null for any codec but the default one.
-unique_gfx<Decoder> CreateSwDecoder(_Codec codec, const DecoderOutputFormat& format);
-
 }  // namespace tev::gfx

@@ -1,6 +1,7 @@
 // The decoders on their own, on Wine's Direct3D 9 and 11.
 #include <thread>
 
+#include "renderer/Renderer.h"
 #include "sample/VistrelLibrary.h"
 #include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
@@ -63,7 +64,7 @@ TEST_F(SoftwareDecoder, DecodesEverySourceFormatIntoABufferWithRoomAtOddEdges) {
     for (const _Colorspace source : {ColorspaceYuv420, ColorspaceYuv422, ColorspaceYuv444Rgb, ColorspaceYuv444Bgr}) {
         for (const _Colorspace output : {ColorspaceRgb24, ColorspaceRgb32}) {
             SCOPED_TRACE(testing::Message() << source << " to " << output);
-            const auto decoder = CreateSwDecoder(CodecDefault, {output});
+            const auto decoder = Renderer::CreateSwDecoder(CodecDefault, {output});
             ASSERT_TRUE(decoder->Initialize(source, &kSmall, 1, nullptr));
             const kelvor::Frame frame = NoiseFrame(source, kSmall, source);
             IDecodeBuffer* const buffer = Decode(*decoder, frame);
@@ -79,7 +80,7 @@ TEST_F(SoftwareDecoder, DecodesEverySourceFormatIntoABufferWithRoomAtOddEdges) {
 
 TEST_F(SoftwareDecoder, ASecondInitializeKeepsTheContextAndDescribesTheNewBuffer) {
     SysDecodeBuffer hostBuffer;
-    const auto decoder = CreateSwDecoder(CodecDefault, {ColorspaceRgb32});
+    const auto decoder = Renderer::CreateSwDecoder(CodecDefault, {ColorspaceRgb32});
     const kelvor::Frame frame = NoiseFrame(ColorspaceYuv420, kPlace, 1);
     ASSERT_TRUE(decoder->Initialize(ColorspaceYuv420, &kPlace, 1, &hostBuffer));
     EXPECT_EQ(Decode(*decoder, frame), &hostBuffer);
@@ -94,7 +95,7 @@ TEST_F(SoftwareDecoder, ASecondInitializeKeepsTheContextAndDescribesTheNewBuffer
 TEST_F(SoftwareDecoder, RefusedFramesNeverReachTheLibrary) {
     const kelvor::Frame frame = NoiseFrame(ColorspaceYuv420, kPlace, 1);
     SysDecodeBuffer hostBuffer;
-    const auto decoder = CreateSwDecoder(CodecDefault, {ColorspaceRgb32});
+    const auto decoder = Renderer::CreateSwDecoder(CodecDefault, {ColorspaceRgb32});
     EXPECT_FALSE(Decode(*decoder, frame)) << "not open";
     ASSERT_TRUE(decoder->Initialize(ColorspaceYuv420, &kPlace, 1, &hostBuffer));
     ASSERT_TRUE(Decode(*decoder, frame));
@@ -115,13 +116,13 @@ TEST_F(SoftwareDecoder, RefusedFramesNeverReachTheLibrary) {
 }
 
 TEST_F(SoftwareDecoder, DoesNotStartWithoutItsCodecFormatOrContext) {
-    EXPECT_FALSE(CreateSwDecoder(CodecHwOnly, {}));
-    EXPECT_FALSE(
-        CreateSwDecoder(CodecDefault, {Colorspace16bpp565})->Initialize(ColorspaceYuv420, &kPlace, 1, nullptr));
+    EXPECT_FALSE(Renderer::CreateSwDecoder(CodecHwOnly, {}));
+    EXPECT_FALSE(Renderer::CreateSwDecoder(CodecDefault, {Colorspace16bpp565})
+                     ->Initialize(ColorspaceYuv420, &kPlace, 1, nullptr));
     EXPECT_TRUE(log_.Has("tev::gfx::FfmpegSwDecoder::Initialize: Invalid color space"));
-    EXPECT_FALSE(CreateSwDecoder(CodecDefault, {})->Initialize(ColorspaceYuv420, nullptr, 1, nullptr));
+    EXPECT_FALSE(Renderer::CreateSwDecoder(CodecDefault, {})->Initialize(ColorspaceYuv420, nullptr, 1, nullptr));
     library_.onOpen = [](const KvOpenParams&) { return false; };
-    EXPECT_FALSE(CreateSwDecoder(CodecDefault, {})->Initialize(ColorspaceYuv420, &kPlace, 1, nullptr));
+    EXPECT_FALSE(Renderer::CreateSwDecoder(CodecDefault, {})->Initialize(ColorspaceYuv420, &kPlace, 1, nullptr));
 }
 
 struct Devices {
