@@ -99,7 +99,7 @@ TEST_F(Configuration, TheUsersKeyWinsAndAloneDecidesWhatCountsAsConfigured) {
     registry.SetMachine(L"UseLVB", 1);
     registry.SetMachine(L"PresentDevice", 1);
     registry.SetUser(L"D3DMaxCommandLists", 7);
-    const Settings settings = ReadConfiguration();
+    const Settings settings = GfxRenderContext::ReadConfiguration();
     EXPECT_EQ(settings.render.commands.maxCommandLists, 7u);
     EXPECT_EQ(settings.render.commands.maxQueuedCommands, 6u);
     EXPECT_EQ(settings.presentDevice, PresentDeviceKind::D3D9);
@@ -110,22 +110,26 @@ TEST_F(Configuration, TheUsersKeyWinsAndAloneDecidesWhatCountsAsConfigured) {
 TEST_F(Configuration, AnUnknownDirect3DVersionCountsOnlyWithTenBitColor) {
     registry.SetMachine(L"Direct3DVersion", 0);
     registry.SetUser(L"Direct3DVersion", 2);
-    EXPECT_EQ(ReadConfiguration().direct3DVersion, 0u);
+    EXPECT_EQ(GfxRenderContext::ReadConfiguration().direct3DVersion, 0u);
     registry.SetUser(L"TenBitColor", 1);
-    EXPECT_EQ(ReadConfiguration().direct3DVersion, 1u);
+    EXPECT_EQ(GfxRenderContext::ReadConfiguration().direct3DVersion, 1u);
 }
 
 TEST_F(Configuration, ThePolicySwitchesHardwareOffAndWarpOn) {
     registry.Set(HKEY_LOCAL_MACHINE, kPolicyKey, L"HWAcceleration", 0, KEY_WOW64_32KEY);
     registry.SetUser(L"UseDirect3D", 1);
-    const Settings settings = ReadConfiguration();
+    const Settings settings = GfxRenderContext::ReadConfiguration();
     EXPECT_EQ(settings.hwRendering, HwState::On);
     EXPECT_EQ(settings.hwDecoding, HwState::Off);
     EXPECT_EQ(settings.useWarp, 1u);
+    Settings policyOnly;
+    GfxRenderContext::DefaultConfigurationPolicyOnly(policyOnly);
+    EXPECT_EQ(policyOnly.hwRendering, HwState::Off);
+    EXPECT_EQ(policyOnly.useWarp, 0u) << "which the module key's pass decides";
 
     const uint64_t tooLong = 0;
     registry.SetRaw(HKEY_LOCAL_MACHINE, kPolicyKey, L"HWAcceleration", REG_QWORD, &tooLong, 8, KEY_WOW64_32KEY);
-    EXPECT_EQ(ReadConfiguration().hwDecoding, HwState::Unset);
+    EXPECT_EQ(GfxRenderContext::ReadConfiguration().hwDecoding, HwState::Unset);
     EXPECT_TRUE(log.Has("DefaultConfiguration :: Failed to read HWAcceleration policy key. hResult = 234"));
 }
 
@@ -133,7 +137,7 @@ TEST_F(Configuration, AValueOfAnotherTypeEndsTheReadingThere) {
     registry.SetUser(L"UseD3DHybrid", 0);
     registry.SetRaw(HKEY_CURRENT_USER, test::Registry::kModuleKey, L"UseD3D11", REG_SZ, L"0", 4);
     registry.SetUser(L"UseWarp", 1);
-    const Settings settings = ReadConfiguration();
+    const Settings settings = GfxRenderContext::ReadConfiguration();
     EXPECT_EQ(settings.useD3DHybrid, 0u);
     EXPECT_EQ(settings.useD3D11, 1u);
     EXPECT_EQ(settings.useWarp, 0u);
@@ -142,7 +146,9 @@ TEST_F(Configuration, AValueOfAnotherTypeEndsTheReadingThere) {
 }
 
 TEST_F(Configuration, TheSelfCheckKeepsTheQueuesThatHaveAGoodRecord) {
-    const auto behaviour = [] { return static_cast<uint32_t>(ReadConfiguration().copyEngineBehaviour); };
+    const auto behaviour = [] {
+        return static_cast<uint32_t>(GfxRenderContext::ReadConfiguration().copyEngineBehaviour);
+    };
     registry.SetRenderCaps(L"COPY_ENGINE");
     registry.SetRenderCaps(L"D3D_ENGINE", 2);
     EXPECT_EQ(behaviour(), 0x85u);

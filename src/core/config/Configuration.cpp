@@ -4,11 +4,13 @@
 #include <exception>
 #include <utility>
 
+#include "core/config/GfxRenderContext.h"
 #include "core/config/RegistryKey.h"
 #include "core/config/RenderCapsCache.h"
 #include "core/host/Host.h"
 #include "core/log/Log.h"
 #include "core/system/Adapters.h"
+#include "core/system/GraphicsLibraries.h"
 
 namespace tev::gfx {
 namespace {
@@ -107,14 +109,21 @@ void ApplyDeferredValues(const DeferredValues& deferred, Settings& settings) {
         settings.useWarp = 1;
 }
 
-void ReadConfigurationValues(const RegistryKey& key, Settings& settings) {
+struct ProcessKeyName {
+    ProcessKeyName() { _ultow(GetCurrentProcessId(), text, 10); }
+    wchar_t text[16];
+};
+
+}  // namespace
+
+void GfxRenderContext::ReadConfigurationValues(Settings& settings, const RegistryKey& key) {
     if (key)
         ApplyDeferredValues(ReadValues(key, settings), settings);
     else
         TRACE_INFO("module key not opened", key.Status());
 }
 
-void DefaultConfigurationPolicyOnly(Settings& settings) {
+void GfxRenderContext::DefaultConfigurationPolicyOnly(Settings& settings) {
     const RegistryKey key =
         RegistryKey::Open(HKEY_LOCAL_MACHINE, L"Software\\Policies\\Ambrel\\Teb Client\\Graphics Engine",
                           KEY_QUERY_VALUE | KEY_WOW64_32KEY);
@@ -127,17 +136,24 @@ void DefaultConfigurationPolicyOnly(Settings& settings) {
     }
 }
 
-void DefaultConfiguration(Settings& settings) {
+void GfxRenderContext::DefaultConfiguration(Settings& settings) {
     DefaultConfigurationPolicyOnly(settings);
-    ReadConfigurationValues(RegistryKey::OpenMachineModuleKey(), settings);
+    ReadConfigurationValues(settings, RegistryKey::OpenMachineModuleKey());
 }
 
-void ReadConfigurationFromUserHive(Settings& settings) {
-    ReadConfigurationValues(RegistryKey::Open(HKEY_CURRENT_USER, kModuleKeyPath, KEY_READ), settings);
+void GfxRenderContext::ReadConfigurationFromUserHive(Settings& settings) {
+    ReadConfigurationValues(settings, RegistryKey::Open(HKEY_CURRENT_USER, kModuleKeyPath, KEY_READ));
+}
+
+void GfxRenderContext::QueryDefaultAdapter() {
+    if (FAILED(DXGIDynamic::Init()))
+        return;
+    g_defaultAdapterVendor = GetAdapterVendor(GetDefaultAdapterOwnFactory().Get());
+    TRACE_INFO("default adapter", GpuVendorToString(g_defaultAdapterVendor));
 }
 
 // A Direct3D 12 queue stays on only when a stored rendering test says that it works.
-void RunSelfCheck(Settings& settings) {
+void GfxRenderContext::RunSelfCheck(Settings& settings) {
     constexpr std::pair<EngineType, CopyEngineBehaviour> kQueues[] = {
         {EngineType::D3DEngine, CopyEngineBehaviour::DirectQueue},
         {EngineType::CopyEngine, CopyEngineBehaviour::CopyQueue},
@@ -161,14 +177,7 @@ void RunSelfCheck(Settings& settings) {
     }
 }
 
-struct ProcessKeyName {
-    ProcessKeyName() { _ultow(GetCurrentProcessId(), text, 10); }
-    wchar_t text[16];
-};
-
-}  // namespace
-
-Settings ReadConfiguration() {
+Settings GfxRenderContext::ReadConfiguration() {
     Settings settings;
     try {
         QueryDefaultAdapter();

@@ -5,10 +5,6 @@
 
 namespace tev::gfx {
 
-// The defaults, overridden by the policy, then the machine's module key, then the user's, then cut down by the self
-// check. A value that cannot be read is logged and ends the reading there.
-Settings ReadConfiguration();
-
 // Whether swap chains are to be protected from screen capture. Asks the registry and the host anew each time.
 bool IsVelamenEnabledInRegistry();
 bool IsVelamenScreenCaptureEnabled();

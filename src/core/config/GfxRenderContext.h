@@ -12,6 +12,8 @@
 
 namespace tev::gfx {
 
+class RegistryKey;
+
 // Takes no lock. Only the dim settings may change while another thread presents.
 class GfxRenderContext final : public VistrelContext, public LiveObject<GfxRenderContext> {
 public:
@@ -97,6 +99,20 @@ public:
     bool IsDxgiDebug() const override { return settings_.enableDxgiDebug & kDxgiDebug; }
     bool IsDxgiDebugBreak() const override { return settings_.enableDxgiDebug & kDxgiDebugBreak; }
     bool IsDirectCompositionEnabled() const override { return settings_.IsDirectCompositionEnabled(); }
+
+    // The registry configuration: the defaults, overridden by the policy, then the machine's module key, then the
+    // user's, then cut down by the self check. A value that cannot be read is logged and ends the reading there.
+    static Settings ReadConfiguration();
+    // The policy, then the machine's module key.
+    static void DefaultConfiguration(Settings& settings);
+    static void DefaultConfigurationPolicyOnly(Settings& settings);
+    static void ReadConfigurationFromUserHive(Settings& settings);
+    // One pass over the values of a key, which may not have opened.
+    static void ReadConfigurationValues(Settings& settings, const RegistryKey& key);
+    // Which vendor's the default adapter is, for every renderer of the process.
+    static void QueryDefaultAdapter();
+    // Clears each copy-engine queue that the render-capabilities cache does not confirm.
+    static void RunSelfCheck(Settings& settings);
 
     // SetSessionLayout, but a failure throws.
     void AdoptLayout(const SessionLayout& layout);

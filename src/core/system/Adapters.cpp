@@ -18,8 +18,6 @@ using CopyEngine::GpuVendor;
 constexpr char kDefaultAdapterName[] = "tev::gfx::GetDefaultAdapter";
 constexpr GpuVendor kPreferredVendors[] = {GpuVendor::Nvidia, GpuVendor::Amd, GpuVendor::Intel};
 
-std::atomic<GpuVendor> g_defaultAdapterVendor;
-
 bool FailedTraced(const char* function, HRESULT result, const char* call) {
     ReportD3DErrorW(function, result, call);
     return FAILED(result);
@@ -169,17 +167,6 @@ ComPtr<IDXGIAdapter1> GetDefaultAdapter(IDXGIFactory1* factory) {
 
 ComPtr<IDXGIAdapter1> GetDefaultAdapterOwnFactory() {
     return GetDefaultAdapter(CreateOwnFactory(kDefaultAdapterName).Get());
-}
-
-void QueryDefaultAdapter() {
-    if (FAILED(DXGIDynamic::Init()))
-        return;
-    g_defaultAdapterVendor = GetAdapterVendor(GetDefaultAdapterOwnFactory().Get());
-    TRACE_INFO("default adapter", GpuVendorToString(g_defaultAdapterVendor));
-}
-
-GpuVendor GetDefaultAdapterVendor() {
-    return g_defaultAdapterVendor;
 }
 
 bool GpuPresent() {

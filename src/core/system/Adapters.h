@@ -5,6 +5,7 @@
 
 #include <dxgi.h>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -33,9 +34,12 @@ ComPtr<IDXGIAdapter1> GetDefaultAdapterOwnFactory();
 
 GpuVendorClass GetAdapterVendor(IDXGIAdapter* adapter);
 
-// The default adapter's vendor as QueryDefaultAdapter last found it; every new context asks.
-void QueryDefaultAdapter();
-GpuVendorClass GetDefaultAdapterVendor();
+// The default adapter's vendor as GfxRenderContext::QueryDefaultAdapter last found it; every new context asks.
+inline std::atomic<GpuVendorClass> g_defaultAdapterVendor;
+
+inline GpuVendorClass GetDefaultAdapterVendor() {
+    return g_defaultAdapterVendor;
+}
 
 // Whether there is an NVIDIA, AMD or Intel adapter.
 bool GpuPresent();
