@@ -4,19 +4,13 @@
 
 using namespace tev::gfx;
 
-namespace {
-
-GfxSessionState g_session;
-
-}  // namespace
-
 void GfxLoadTable(const TevTableLoader* loader, TebEngHandle engine) {
     if (loader)
-        Guarded("GfxLoadTable", [&] { g_session.LoadTables(*loader, engine); });
+        Guarded("GfxLoadTable", [&] { g_sessionState.LoadTables(*loader, engine); });
 }
 
 void GfxUnloadTable() {
-    Guarded("GfxUnloadTable", [] { g_session.UnloadTables(); });
+    Guarded("GfxUnloadTable", [] { g_sessionState.UnloadTables(); });
 }
 
 GfxContext* CreateGfxContext() {
@@ -26,25 +20,26 @@ GfxContext* CreateGfxContext() {
 GfxRenderer* GfxInitRenderer(const GfxInitRendererParams* params) {
     if (!params)
         return nullptr;
-    return Guarded<GfxRenderer*>("GfxInitRenderer", nullptr, [&] { return g_session.InitRenderer(*params).release(); });
+    return Guarded<GfxRenderer*>("GfxInitRenderer", nullptr,
+                                 [&] { return g_sessionState.InitRenderer(*params).release(); });
 }
 
 int32_t GfxSetGraphParam(GfxRenderer* renderer, const GfxGraphParams* params) {
     if (!params)
         return 0;
     return Guarded("GfxSetGraphParam", 0, [&] {
-        g_session.SetGraphParam(Renderer::FromHost(renderer), *params);
+        g_sessionState.SetGraphParam(Renderer::FromHost(renderer), *params);
         return 1;
     });
 }
 
 bool GfxSetSeamlessMode(GfxRenderer* renderer, bool on) {
     return Guarded("GfxSetSeamlessMode", false, [&] {
-        g_session.SetSeamlessMode(Renderer::FromHost(renderer), on);
+        g_sessionState.SetSeamlessMode(Renderer::FromHost(renderer), on);
         return true;
     });
 }
 
 void GfxRegisterSeamless(GfxRenderer* renderer, VornWindowInfo* const* listHead) {
-    Guarded("GfxRegisterSeamless", [&] { g_session.RegisterSeamless(Renderer::FromHost(renderer), listHead); });
+    Guarded("GfxRegisterSeamless", [&] { g_sessionState.RegisterSeamless(Renderer::FromHost(renderer), listHead); });
 }

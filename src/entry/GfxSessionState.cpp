@@ -56,14 +56,22 @@ std::unique_ptr<GfxRenderContext> MakeWorkingContext(const GfxInitRendererParams
 
 }  // namespace
 
-void GfxSessionState::ResetGlobalSessionState() {
-    DropWindows();
+GfxSessionState g_sessionState;
+
+void ResetGlobalSessionState() {
+    GfxSessionState& session = g_sessionState;
+    session.DropWindows();
     g_host = {};
     g_virtualChannel = 0;
-    layout_ = {};
-    mode_ = {};
-    sessionRecording_ = false;
+    session.layout_ = {};
+    session.mode_ = {};
+    session.sessionRecording_ = false;
     RequestWindowsReinit(1);
+}
+
+void SetVornModeLocked(Renderer* renderer, VornMode mode) {
+    const std::lock_guard lock(g_sessionState.globalSessionLock_);
+    Renderer::SetVornMode(renderer, mode);
 }
 
 void GfxSessionState::LoadTables(const TevTableLoader& loader, TebEngHandle engine) {
@@ -219,11 +227,6 @@ void GfxSessionState::OnVornModeChange(Renderer* renderer) {
         FlushWindows(*renderer);
     LogInfo("%s :: VORN_MODE_CHANGE: new mode is %d. scaling = %d, scrolling = %d, seamless = %d", kModeName,
             mode_.Bits(), mode_.scaling, mode_.scrolling, mode_.seamless);
-}
-
-void GfxSessionState::SetVornModeLocked(Renderer* renderer, VornMode mode) {
-    const std::lock_guard lock(globalSessionLock_);
-    Renderer::SetVornMode(renderer, mode);
 }
 
 bool GfxSessionState::RebuildWindowsForMode(Renderer* renderer) {

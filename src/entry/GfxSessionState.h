@@ -24,14 +24,15 @@ public:
     void RegisterSeamless(Renderer* renderer, VornWindowInfo* const* listHead);
 
 private:
-    void ResetGlobalSessionState();
+    friend void ResetGlobalSessionState();
+    friend void SetVornModeLocked(Renderer* renderer, VornMode mode);
+
     static void GiveBackTables(const TevTableLoader& loader);
     bool InitializeIWindows(HWND mainWindow, bool singleWindow, bool useParent);
     bool UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params);
     void DropWindows();
     void ChangeMode(Renderer* renderer, VornMode mode);
     void OnVornModeChange(Renderer* renderer);
-    void SetVornModeLocked(Renderer* renderer, VornMode mode);
     bool RebuildWindowsForMode(Renderer* renderer);
     void FlushWindows(Renderer& renderer) const;
 
@@ -42,5 +43,13 @@ private:
     VornMode mode_;
     bool sessionRecording_ = false;
 };
+
+// The module's one session state, made by a static initialiser before any export can run.
+extern GfxSessionState g_sessionState;
+
+// Drops the render windows and forgets the session and its mode; the next GfxInitRenderer builds the windows anew.
+void ResetGlobalSessionState();
+// Under the session lock, the mode of every renderer and of this one, which may be null.
+void SetVornModeLocked(Renderer* renderer, VornMode mode);
 
 }  // namespace tev::gfx
