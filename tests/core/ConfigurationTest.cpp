@@ -12,7 +12,6 @@
 namespace tev::gfx {
 namespace {
 
-using CopyEngine::CommandExecuteOption;
 using CopyEngine::CopyEngineBehaviour;
 
 constexpr wchar_t kPolicyKey[] = L"Software\\Policies\\Ambrel\\Teb Client\\Graphics Engine";

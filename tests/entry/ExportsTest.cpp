@@ -71,6 +71,9 @@ TEST_F(Exports, TheTablesAreBorrowedOnceAndGivenBack) {
     EXPECT_EQ(host.TablesOnLoan(), 5);
     EXPECT_TRUE(Init());
     EXPECT_TRUE(
+        log.Has("tev::gfx::Renderer::Initialize: WindowSize [320, 240], SessionSize [320,240], hwRendering = 0, "
+                "hwDecoding = 0, QwProfile = 2, TextTracking = 0."));
+    EXPECT_TRUE(
         log.Has("GfxInitRenderer:[320,240], VC 7, QwProfile 2, TextTracking 0, gcColorMode 8, "
                 "EnableHwAcceleration 0,         IsSessionRecording 0 transport 0."));
     dll.GfxUnloadTable();
@@ -85,10 +88,17 @@ TEST_F(Exports, OnlyTheGraphicsAndVornTablesAreNeeded) {
     EXPECT_TRUE(log.Has("GfxLoadTable :: VORNRunTimeInit failed.\nGfxLoadTable :: VORN or GRAPH table is not loaded."));
     EXPECT_EQ(host.TablesOnLoan(), 0) << "a failed load gives back what it borrowed";
     EXPECT_FALSE(Init());
+    host.answers.withheldTables = {"TEVGRAPH"};
+    Load();
+    EXPECT_TRUE(
+        log.Has("GfxLoadTable :: GraphRunTimeInit failed.\nGfxLoadTable :: VORN or GRAPH table is not loaded."));
+    EXPECT_EQ(host.TablesOnLoan(), 0);
 
     host.answers.withheldTables = {"TEVLOG", "TEVMEMINI", "TEVENG"};
     host.layout.monitors = kTwoMonitors;
     Load();
+    for (const char* table : {"Log", "MemIni", "Eng"})
+        EXPECT_TRUE(log.Has(std::string("GfxLoadTable :: ") + table + "RunTimeInit failed."));
     EXPECT_TRUE(Init());
     EXPECT_TRUE(log.Has("GetTebSessionMonitors :: Teb eng handle is not available. Single monitor is considered."));
     EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 320, 240}}));
@@ -105,9 +115,16 @@ TEST_F(Exports, TheWindowsFollowTheMonitorsAndTheMode) {
     EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 320, 240}}));
     EXPECT_EQ(log.Count("VORN_MODE_CHANGE: new mode is 8. scaling = 1, scrolling = 0, seamless = 0"), 1u);
 
+    // The windows follow a mode only with a renderer that has its context.
+    renderer->Uninitialize();
+    SetScaling(renderer.get(), false);
+    EXPECT_TRUE(log.Has("OnVornModeChange :: Renderer::GetGfxContext failed."));
+    SetScaling(renderer.get(), true);
+
     // A mode set between two renderers holds for the next.
     renderer.reset();
     SetScaling(nullptr, false);
+    EXPECT_TRUE(log.Has("OnVornModeChange :: wrong renderer object."));
     EXPECT_TRUE(Init());
     EXPECT_EQ(WindowPlaces(), perMonitor);
 
@@ -134,6 +151,9 @@ TEST_F(Exports, TheWindowsAreRebuiltOnlyForAReason) {
     params.mainWindow = nullptr;
     EXPECT_FALSE(Init());
     EXPECT_TRUE(log.Has("GfxInitRenderer :: InitializeIWindows failed."));
+    params.mainWindow = reinterpret_cast<HWND>(uintptr_t{0x7FF0});  // no window at all
+    EXPECT_FALSE(Init());
+    EXPECT_TRUE(log.Has("InitializeIWindows :: IWindows::Init failed.\nGfxInitRenderer :: InitializeIWindows failed."));
     params.mainWindow = host.MainWindow();
     EXPECT_TRUE(rebuilds());
     EXPECT_FALSE(rebuilds());

@@ -160,6 +160,33 @@ TEST_F(RendererBase, AModeTakesItsSizeFromTheHostOrElseKeepsTheLast) {
     EXPECT_TRUE(log.Has("SetMainWindowSize: CreateScalingResources failed. 0,7."));
 }
 
+TEST_F(RendererBase, SizesOutsideTheirModeAndWindowsThatDoNotFitAreLogged) {
+    Start(false);
+    EXPECT_TRUE(
+        log.Has("tev::gfx::Renderer::Initialize: WindowSize [320, 240], SessionSize [320,240], "
+                "hwRendering = 1, hwDecoding = 1, QwProfile = 2, TextTracking = 0."));
+    Renderer::ApplyViewSize(&renderer, {300, 200});
+    EXPECT_TRUE(log.Has("tev::gfx::Renderer::ResizeWindow :: window count is more than expected!"));
+    EXPECT_TRUE(
+        log.Has("tev::gfx::Renderer::SetViewSize: not in scrolling mode. xViewWidth = 300, yViewHeight = 200."));
+    Renderer::ApplyMainWindowSize(&renderer, {160, 120});
+    EXPECT_TRUE(
+        log.Has("tev::gfx::Renderer::SetMainWindowSize: not in scaling mode. xMainWidth = 160, yMainHeight = 120."));
+
+    host.answers.windowSize = {150, 100};
+    Renderer::SetVornMode(&renderer, {.scaling = true});
+    EXPECT_TRUE(
+        log.Has("tev::gfx::Renderer::UpdateWindowSize :: In Scaling mode xWinWidth = 150, yWinHeight = 100. \n"));
+    Renderer::SetVornMode(&renderer, {.scrolling = true});
+    Renderer::ApplyViewSize(&renderer, {0, 7});
+    EXPECT_TRUE(log.Has("tev::gfx::Renderer::SetViewSize: CreateScrollingResources failed. 0,7."));
+
+    renderer.SetIWindows(nullptr);
+    log.Clear();
+    Renderer::ApplyMainWindowSize(&renderer, {150, 100});
+    EXPECT_TRUE(log.Has("tev::gfx::Renderer::ResizeWindow :: GetIWindows failed"));
+}
+
 TEST_F(RendererBase, ThePlugInsCallbackRefusesWhatItCannotUse) {
     const VisualizationRect outline = {};
     EXPECT_FALSE(GfxAddVisualization(&renderer, &outline));
