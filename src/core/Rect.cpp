@@ -125,4 +125,13 @@ bool ClipTogether(const RECT& boundary, RECT& clipped, RECT& follower) {
     return true;
 }
 
+bool ReadsWithinCapacity(const RECT& rect, uint32_t bitsPerPixel, uint32_t pitch, uint32_t capacity) {
+    if (capacity == 0 || IsEmpty(rect))
+        return true;
+    if (rect.left < 0 || rect.top < 0)
+        return false;
+    const uint64_t lastRowEnd = bitsPerPixel == 0 ? pitch : (uint64_t{uint32_t(rect.right)} * bitsPerPixel + 7) / 8;
+    return uint64_t{pitch} * (uint32_t(rect.bottom) - 1) + lastRowEnd <= capacity;
+}
+
 }  // namespace tev::gfx

@@ -116,4 +116,9 @@ struct CopyRects {
 // Clips `clipped` to the boundary, and trims `follower` by as much. False, with both unchanged, when nothing is left.
 bool ClipTogether(const RECT& boundary, RECT& clipped, RECT& follower);
 
+// Whether `capacity` bytes hold what a copy of `rect` reads from a picture whose rows are `pitch` bytes apart: from the
+// first byte to the end of the rectangle's last pixel. Of a format whose depth is not known, 0 bits, whole rows are
+// read. A capacity of 0 is one that is not known, and holds any rectangle; an empty rectangle reads nothing.
+bool ReadsWithinCapacity(const RECT& rect, uint32_t bitsPerPixel, uint32_t pitch, uint32_t capacity);
+
 }  // namespace tev::gfx

@@ -28,6 +28,15 @@ std::optional<CopyRects> IntersectRectsLogged(const RECT& sourceBoundary, const 
     return copy;
 }
 
+bool ReadsWithinCapacityLogged(const char* name, const RECT& source, uint32_t bitsPerPixel, uint32_t pitch,
+                               uint32_t capacity) {
+    if (ReadsWithinCapacity(source, bitsPerPixel, pitch, capacity))
+        return true;
+    LogError("%s: invalid region [%d,%d,%d,%d].", name, source.left, source.top, source.right, source.bottom);
+    TRACE_ERROR("the picture ends before the copy", pitch, capacity, bitsPerPixel);
+    return false;
+}
+
 void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id) {
     constexpr size_t kMaxDirtyRects = 100;
     if (rects.size() <= kMaxDirtyRects)

@@ -12,6 +12,11 @@ namespace tev::gfx {
 std::optional<CopyRects> IntersectRectsLogged(const RECT& sourceBoundary, const RECT& destinationBoundary,
                                               const RECT& source, const RECT& destination);
 
+// Whether a copy of `source`, clipped to the picture, reads only bytes that the picture's buffer holds
+// (ReadsWithinCapacity). One that would read past the end is refused as an invalid region, logged under `name`.
+bool ReadsWithinCapacityLogged(const char* name, const RECT& source, uint32_t bitsPerPixel, uint32_t pitch,
+                               uint32_t capacity);
+
 // Replaces more than 100 rectangles by their bounding box. `id` only labels the trace event.
 void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id);
 

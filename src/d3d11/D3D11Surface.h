@@ -100,7 +100,7 @@ private:
     bool Draw(const char* name, Work&& work);
     std::optional<RECT> ClipToRegion(const RECT& rect) const;
     bool Scroll(const CopyRects& rects);
-    std::optional<CopyRects> GetCmdRenderRects(const CopyRects& given, const _QWBitmapInfo& frame) const;
+    std::optional<CopyRects> GetCmdRenderRects(const CopyRects& given, const DecodeBufferInfo& picture) const;
     std::optional<CopyRects> GetCmdBitBltRects(const RECT& sourceBounds, const RECT* sourceRect, _QWPoint point) const;
     bool BitBltWithSource(D3D11Surface& source, const CopyRects& rects, uint8_t flags);
     bool CopyBitmapOnD3DTexture(const _QWBitmapInfo& info, const void* bits, uint32_t pitch, const CopyRects& rects);

@@ -221,28 +221,36 @@ bool D3D11Surface::Render(const _QWPoint* destination, const _QWPoint* source, u
             TRACE_ERROR("nothing to render", id_, width, height);
             return false;
         }
-        const DecodeBufferInfo info = FrameInfoOf(*picture);
+        DecodeBufferInfo info = FrameInfoOf(*picture);
+        const bool inMemory = picture->GetType() == DecodeBufferSystem;
+        if (!inMemory)
+            info.capacity = 0;
         SetAlphaRendering(info.frame);
-        const std::optional<CopyRects> rects =
-            GetCmdRenderRects(RectsOf(*destination, *source, width, height), info.frame);
+        const std::optional<CopyRects> rects = GetCmdRenderRects(RectsOf(*destination, *source, width, height), info);
         if (!rects)
             return false;
         gpu_->copies.RemoveSavedRects(rects->destination);
         // A GPU decoder has written into the picture already.
-        const bool drawn = picture->GetType() == DecodeBufferSystem
-                               ? CopyBitmapOnD3DTexture(info.frame, resource, info.pitch, *rects)
-                               : gpu_->lvb->MarkDrawn(rects->destination);
+        const bool drawn = inMemory ? CopyBitmapOnD3DTexture(info.frame, resource, info.pitch, *rects)
+                                    : gpu_->lvb->MarkDrawn(rects->destination);
         return RecordDrawing(true, rects->destination, hint) && drawn;
     });
 }
 
-std::optional<CopyRects> D3D11Surface::GetCmdRenderRects(const CopyRects& given, const _QWBitmapInfo& frame) const {
+// A picture in system memory is read only within its capacity.
+std::optional<CopyRects> D3D11Surface::GetCmdRenderRects(const CopyRects& given,
+                                                         const DecodeBufferInfo& picture) const {
     constexpr const char* kName = "tev::gfx::D3D11Surface::GetCmdRenderRects";
     if (const RECT& to = given.destination; IsEmpty(to)) {
         LogError("%s: invalid region [%d,%d,%d,%d].", kName, to.left, to.top, to.right, to.bottom);
         return std::nullopt;
     }
-    return Clip(kName, given, RectFromSize(frame.width, frame.height), drawable_);
+    const _QWBitmapInfo& frame = picture.frame;
+    std::optional<CopyRects> rects = Clip(kName, given, RectFromSize(frame.width, frame.height), drawable_);
+    if (rects && !ReadsWithinCapacityLogged(kName, rects->source, PackedBytesPerPixel(frame.colorspace) * 8,
+                                            picture.pitch, picture.capacity))
+        rects.reset();
+    return rects;
 }
 
 }  // namespace tev::gfx

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "core/Rect.h"
 #include "core/log/Trace.h"
 #include "core/util/Edge.h"
 #include "video/color/YuvToRgb.h"
@@ -11,11 +12,9 @@ namespace {
 
 // Whether every pixel that the buffer describes is there to be written. A capacity of 0 is one that is not known.
 bool HoldsPicture(const DecodeBufferInfo& info, uint32_t bytesPerPixel) {
-    const uint64_t rowBytes = uint64_t{info.frame.width} * bytesPerPixel;
-    if (info.pitch < rowBytes)
-        return false;
-    return info.capacity == 0 || info.frame.height == 0 ||
-           uint64_t{info.pitch} * (info.frame.height - 1) + rowBytes <= info.capacity;
+    return info.pitch >= uint64_t{info.frame.width} * bytesPerPixel &&
+           ReadsWithinCapacity(RectFromSize(info.frame.width, info.frame.height), bytesPerPixel * 8, info.pitch,
+                               info.capacity);
 }
 
 bool ConvertIntoBuffer(const YuvConversion& conversion, const int32_t steps[3], const uint8_t* const planes[3],

@@ -1,6 +1,9 @@
 // Whatever the server sends: no crash, no hang, no misuse of the GPU, and the next honest frame is right.
 #include "core/PixelFormats.h"
 #include "tests/robustness/Variants.h"
+#include "tests/support/GuardedBuffer.h"
+#include "tests/support/LentPicture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/hostile/HostileServer.h"
 
 namespace test {
@@ -128,6 +131,51 @@ TEST_P(HostileCommands, ModesAndSeamlessWindows) {
     Withstand(server, 3, 30,
               {&S::Draw, &S::Draw, &S::Flush, &S::Flush, &S::Flush, &S::Decode, &S::CopyBitmap, &S::ChangeMode,
                &S::ChangeMode, &S::ChangeSeamlessWindow, &S::ReplaceSurface});
+}
+
+using LyingPictures = HostileCommands;
+
+INSTANTIATE_TEST_SUITE_P(, LyingPictures, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+
+// A host's picture whose buffer ends in the fifth of the seven rows that it describes, after the sixth pixel: what the
+// buffer holds is drawn, and a copy that would read past its end is refused. Padded rows are handed to the host's
+// graphics table as they are, others first repacked.
+TEST_P(LyingPictures, AreReadOnlyWithinTheirCapacity) {
+    const Image image = Noise(9, 7, 4);
+    const struct {
+        _QWPoint from;
+        uint32_t width;
+        uint32_t height;
+        bool fits;
+    } cases[] = {
+        {{1, 2}, 5, 3, true},  {{5, 4}, 1, 1, true},  {{3, 0}, 3, 5, true},           {{1, 2}, 6, 3, false},
+        {{0, 4}, 9, 1, false}, {{6, 4}, 2, 2, false}, {{3, 0}, 3, UINT32_MAX, false}, {{7, 5}, 1, 1, false},
+    };
+    int x = 3;
+    for (const uint32_t pitch : {36u, 40u}) {
+        const uint32_t capacity = 4 * pitch + 6 * sizeof(Pixel);
+        const GuardedBuffer bytes(capacity);
+        for (uint32_t row = 0; row < 5; ++row) {
+            std::memcpy(bytes.data() + row * pitch, &image.pixels[row * image.width],
+                        std::min<size_t>(image.Pitch(), capacity - row * pitch));
+        }
+        LentPicture lying({image.Info(), pitch, capacity}, bytes.data());
+        for (const auto& [from, width, height, fits] : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "pitch " << pitch << " from " << from.x << ',' << from.y << ", " << width << 'x' << height);
+            const LogCapture log;
+            const _QWPoint to = {x, 11};
+            EXPECT_EQ(session->Primary().Render(&to, &from, width, height, &lying, nullptr), fits);
+            if (fits)
+                picture.Paste(image.Crop(RectAt(from.x, from.y, width, height)), to.x, to.y);
+            else
+                EXPECT_TRUE(log.Has("GetCmdRenderRects: invalid region ["));
+            x += 11;
+        }
+    }
+    EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+    EXPECT_TRUE(ScreenShows(picture));
+    ExpectHonestFrameShows();
 }
 
 class HostileSizes : public HostileCommands {

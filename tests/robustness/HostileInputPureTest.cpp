@@ -5,6 +5,7 @@
 
 #include "gdi_d3d9/gdi/GlyphMask.h"
 #include "gdi_d3d9/gdi/PathWalk.h"
+#include "tests/support/GuardedBuffer.h"
 #include "tests/support/hostile/HostileInput.h"
 #include "video/color/RgbToRgb.h"
 #include "video/color/YuvToRgb.h"
@@ -96,6 +97,31 @@ TEST_F(HostileInput, AClippedCopyUnpacksJustItsOwnBytes) {
         return UnpackPixels({bits, pitch, info.colorspace, palette.data()}, source,
                             {out.data(), rowBytes, input.OneOf<std::optional<uint8_t>>({{}, kOpaque}), bytesPerPixel},
                             AnyKernels());
+    });
+}
+
+TEST_F(HostileInput, ACopyWithinItsCapacityReadsNoByteBeyond) {
+    Try(2000, [&] {
+        const auto [info, pitch, bits, size] = input.MakeBitmap(true);
+        const uint32_t depth = input.OneOf<uint32_t>({1, 8, 16, 24, 32});
+        const RECT rect = Intersection(input.Rect(), RectFromSize(info.width, info.height));
+        const auto capacity = input.Note(input.OneIn(4) ? size : uint32_t(input.Bits() % (size + 1)), "of", size);
+        if (IsEmpty(rect) || capacity == 0)
+            return false;
+        // The bytes that copying the rectangle row by row touches, in a buffer that ends where the capacity does.
+        const test::GuardedBuffer held(capacity);
+        const auto* const bytes = static_cast<const volatile uint8_t*>(held.data());
+        const uint64_t first = uint64_t{uint32_t(rect.left)} * depth / 8;
+        const uint64_t end = (uint64_t{uint32_t(rect.right)} * depth + 7) / 8;
+        const uint64_t lastRow = (int64_t{rect.bottom} - 1) * pitch;
+        const bool fits = ReadsWithinCapacity(rect, depth, pitch, capacity);
+        EXPECT_EQ(fits, lastRow + end <= capacity) << rect;
+        // The rows in between lie within the last one's reach.
+        for (const uint64_t row : {uint64_t{uint32_t(rect.top)} * pitch, lastRow}) {
+            for (uint64_t byte = first; fits && byte < end; ++byte)
+                std::ignore = bytes[row + byte];
+        }
+        return fits;
     });
 }
 

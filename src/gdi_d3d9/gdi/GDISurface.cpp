@@ -464,15 +464,16 @@ bool GDISurface::Render(const _QWPoint* destination, const _QWPoint* source, uin
             return false;
         }
         const DecodeBufferInfo frame = FrameInfoOf(*picture);
-        const SourceBitmap bitmap = {frame.frame, picture->GetResource(), frame.pitch};
         const bool inMemory = picture->GetType() == DecodeBufferSystem;
+        // Only what lies in system memory is read here.
+        const SourceBitmap bitmap = {frame.frame, picture->GetResource(), frame.pitch, inMemory ? frame.capacity : 0};
         if (inMemory ? frame.pitch == 0 || !bitmap.IsValid() : !TakesGpuPictures()) {
             TRACE_ERROR("unusable picture", id_, inMemory, frame.pitch);
             return false;
         }
 
         const std::optional<CopyRects> copy =
-            GetCmdRenderRects(bitmap.Bounds(), RectAt(*source, width, height), RectAt(*destination, width, height));
+            GetCmdRenderRects(bitmap, RectAt(*source, width, height), RectAt(*destination, width, height));
         if (!copy)
             return false;
         if (!inMemory)
@@ -482,9 +483,15 @@ bool GDISurface::Render(const _QWPoint* destination, const _QWPoint* source, uin
     });
 }
 
-std::optional<CopyRects> GDISurface::GetCmdRenderRects(const RECT& frame, const RECT& source,
+// A picture in system memory is read only within its capacity.
+std::optional<CopyRects> GDISurface::GetCmdRenderRects(const SourceBitmap& picture, const RECT& source,
                                                        const RECT& destination) const {
-    return ClipCopy("tev::gfx::GDISurface::GetCmdRenderRects", frame, Bounds(), source, destination);
+    static constexpr char kName[] = "tev::gfx::GDISurface::GetCmdRenderRects";
+    std::optional<CopyRects> copy = ClipCopy(kName, picture.Bounds(), Bounds(), source, destination);
+    if (copy && !ReadsWithinCapacityLogged(kName, copy->source, BitsPerPixel(picture.info.colorspace), picture.pitch,
+                                           picture.capacity))
+        copy.reset();
+    return copy;
 }
 
 bool GDISurface::DrawPicture(const SourceBitmap& picture, const CopyRects& copy) {

@@ -115,7 +115,8 @@ private:
     bool ChangeClipRegion(std::span<const RECT> rects);
     static std::optional<CopyRects> GetCmdBitBltRects(const BlitSource& source, const RECT* sourceRect,
                                                       _QWPoint destination);
-    std::optional<CopyRects> GetCmdRenderRects(const RECT& frame, const RECT& source, const RECT& destination) const;
+    std::optional<CopyRects> GetCmdRenderRects(const SourceBitmap& picture, const RECT& source,
+                                               const RECT& destination) const;
     bool BitBltWithSource(const BlitSource& source, CopyRects copy, uint8_t rop3, _QWInvalidSource* report);
     bool BitBltWithoutSource(const RECT& rect, uint8_t rop3, const _QWDrawHint* hint);
     void RecordPathPixels(const RECT& pixels);

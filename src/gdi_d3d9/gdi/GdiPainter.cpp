@@ -78,7 +78,7 @@ bool BlitDib(HGDC& dc, SourceBitmap bitmap, const CopyRects& copy, uint8_t rop3)
         Graph().GraphSetBkColor(&dc, info.colorTable[1]);
     }
     const uint64_t hostPitch = DibPitch(info);
-    if (bitmap.pitch != 0 && hostPitch != 0 && bitmap.pitch != hostPitch)
+    if (bitmap.pitch != 0 && ((hostPitch != 0 && bitmap.pitch != hostPitch) || !bitmap.HostCanReadAll()))
         return BlitRepacked(dc, bitmap, copy, rop3);
     return BlitPaddedRows(dc, info, bitmap.bits, {copy.source.left, copy.source.top}, copy.destination, rop3);
 }
@@ -102,6 +102,10 @@ void BlitMask(HGDC& dc, const GlyphMask& mask, const CopyRects& copy, _QWColor i
 
 uint64_t SourceBitmap::RowBytes() const {
     return (uint64_t{info.width} * BitsPerPixel(info.colorspace) + 7) / 8;
+}
+
+bool SourceBitmap::HostCanReadAll() const {
+    return capacity == 0 || DibPitch(info) * info.height <= capacity;
 }
 
 bool SourceBitmap::IsValid() const {

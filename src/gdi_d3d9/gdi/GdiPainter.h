@@ -12,10 +12,13 @@ namespace tev::gfx {
 struct SourceBitmap {
     _QWBitmapInfo info;
     const void* bits = nullptr;
-    uint32_t pitch = 0;  // 0: rows are padded to four bytes
+    uint32_t pitch = 0;     // 0: rows are padded to four bytes
+    uint32_t capacity = 0;  // the bytes at `bits`; 0 when not known
 
     RECT Bounds() const { return RectFromSize(info.width, info.height); }
     uint64_t RowBytes() const;
+    // Whether the host may be handed all of it: every row, at the pitch that it assumes.
+    bool HostCanReadAll() const;
     // Whether every pixel of its bounds can be read and given a colour.
     bool IsValid() const;
 };

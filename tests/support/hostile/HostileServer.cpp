@@ -102,6 +102,12 @@ void HostileServer::Draw() {
             GfxSurface& surface = *Begin("Render").surface;
             const HostileInput::Bitmap bitmap = input.MakeBitmap(true);
             LentPicture picture({bitmap.info, bitmap.pitch, bitmap.size}, bitmap.bits);
+            // Now and then the description claims more than the buffer, whose capacity is still told right. A capacity
+            // of 0 is one that is not known, and the picture is then taken at its word.
+            if (bitmap.size > 0 && input.OneIn(3)) {
+                picture.info.frame.width += input.Note(input.Between(0, 5), "wider");
+                picture.info.frame.height += input.Note(input.Between(1, 9), "taller");
+            }
             return Render(surface, input.OneIn(40) ? nullptr : &picture);
         }
         default:
