@@ -112,6 +112,34 @@ TEST(GdiBitmap, CopiesEndWhenTheHostTakesItsBitmapAway) {
     EXPECT_FALSE(newer->CopyBitmap({}, nullptr, copy.pixels.data(), copy.Pitch(), true));
 }
 
+TEST(GdiBitmap, ACopyThatFailsHalfwayLeavesTheDestinationUntouched) {
+    Session session;
+    GfxSurface& primary = session.Primary();
+    const sample::Owned<GfxBitmap> bitmap(primary.CreateGfxBitmap());
+    Image copy(320, 240, 0xABCDEF);
+    EXPECT_TRUE(bitmap->CopyBitmap({}, nullptr, copy.pixels.data(), copy.Pitch(), true));
+    bitmap->ClearDirtyRects();
+    // Two bands of rows, which are read one after the other.
+    EXPECT_TRUE(DrawImage(primary, Noise(30, 10, 1), 5, 5));
+    EXPECT_TRUE(DrawImage(primary, Noise(30, 10, 2), 50, 100));
+
+    static decltype(&GetDIBits) real;
+    static int reads;
+    reads = 0;
+    const standins::ExportHook secondFails(
+        L"gdi32.dll", "GetDIBits",
+        +[](HDC dc, HBITMAP handle, UINT first, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage) {
+            return ++reads == 2 ? 0 : real(dc, handle, first, lines, bits, info, usage);
+        },
+        &real);
+    const Image before = copy;
+    const LogCapture log;
+    EXPECT_FALSE(bitmap->CopyBitmap({}, nullptr, copy.pixels.data(), copy.Pitch(), false));
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(log.Has("tev::gfx::GDIBitmap::CopyBitmapImpl :: GetDIBits failed, last error"));
+    EXPECT_TRUE(copy == before);
+}
+
 class GdiTextTracking : public testing::Test {
 protected:
     // Shows a new picture everywhere, and ends the frame.

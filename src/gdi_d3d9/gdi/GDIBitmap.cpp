@@ -34,24 +34,33 @@ bool GDIBitmap::CopyBitmapImpl(const RECT& area, void* destination, uint32_t pit
     return CopyChanges(RectFromSize(bitmap_->width, bitmap_->height), area, destination, pitch, fullCopy);
 }
 
-// GDI reads only whole rows, so rectangles that share rows are read together, and unchanged rows not at all.
+// GDI reads only whole rows, so rectangles that share rows are read together, and unchanged rows not at all. Nothing is
+// written before every band has been read: a copy that fails leaves the host's memory as it was.
 bool GDIBitmap::Read(std::vector<RECT> changed, const Destination& destination) {
     std::ranges::sort(changed, {}, &RECT::top);
+    std::vector<Band> bands;
     for (auto first = changed.begin(); first != changed.end();) {
         auto last = first;
         for (LONG bottom = first->bottom; last != changed.end() && last->top <= bottom; ++last)
             bottom = std::max(bottom, last->bottom);
-        if (!ReadBand({first, last}, destination))
+        bands.push_back({{first, last}});
+        if (!ReadBand(bands.back()))
             return false;
         first = last;
+    }
+    for (const Band& band : bands) {
+        for (const RECT& rect : band.rects)
+            destination.Write(rect,
+                              &band.rows[(band.box.bottom - 1 - rect.top) * band.pitch + rect.left * kBytesPerPixel],
+                              -band.pitch);
     }
     return true;
 }
 
-bool GDIBitmap::ReadBand(std::span<const RECT> rects, const Destination& destination) const {
-    const RECT band = GetBoundingRect(rects);
-    const auto pitch = static_cast<ptrdiff_t>(bitmap_->width * kBytesPerPixel);
-    const auto rows = std::make_unique_for_overwrite<uint8_t[]>(pitch * Height(band));
+bool GDIBitmap::ReadBand(Band& band) const {
+    band.box = GetBoundingRect(band.rects);
+    band.pitch = static_cast<ptrdiff_t>(bitmap_->width * kBytesPerPixel);
+    band.rows = std::make_unique_for_overwrite<uint8_t[]>(band.pitch * Height(band.box));
 
     // Bottom row first: only so is the meaning of the first scan line documented.
     BITMAPINFO format = {};
@@ -61,13 +70,9 @@ bool GDIBitmap::ReadBand(std::span<const RECT> rects, const Destination& destina
     format.bmiHeader.biPlanes = 1;
     format.bmiHeader.biBitCount = kBytesPerPixel * 8;
     format.bmiHeader.biCompression = BI_RGB;
-    if (GetDIBits(dc_->hdc, bitmap_->handle, bitmap_->height - band.bottom, Height(band), rows.get(), &format,
-                  DIB_RGB_COLORS) == 0)
-        return Refuse("%s :: GetDIBits failed, last error %d.", "tev::gfx::GDIBitmap::CopyBitmapImpl", GetLastError());
-
-    for (const RECT& rect : rects)
-        destination.Write(rect, &rows[(band.bottom - 1 - rect.top) * pitch + rect.left * kBytesPerPixel], -pitch);
-    return true;
+    return GetDIBits(dc_->hdc, bitmap_->handle, bitmap_->height - band.box.bottom, Height(band.box), band.rows.get(),
+                     &format, DIB_RGB_COLORS) != 0 ||
+           Refuse("%s :: GetDIBits failed, last error %d.", "tev::gfx::GDIBitmap::CopyBitmapImpl", GetLastError());
 }
 
 }  // namespace tev::gfx

@@ -14,8 +14,16 @@ public:
 
 private:
     bool CopyBitmapImpl(const RECT& area, void* destination, uint32_t pitch, bool fullCopy);
+    // Rows of the bitmap that changed rectangles share, bottom row first.
+    struct Band {
+        std::span<const RECT> rects;
+        RECT box = {};
+        ptrdiff_t pitch = 0;
+        std::unique_ptr<uint8_t[]> rows;
+    };
+
     bool Read(std::vector<RECT> changed, const Destination& destination) override;
-    bool ReadBand(std::span<const RECT> rects, const Destination& destination) const;
+    bool ReadBand(Band& band) const;
 
     HGDC* dc_;
     HostBitmap* bitmap_;  // touched only during a Use of the reference
