@@ -102,6 +102,22 @@ TEST(D3D9Renderer, FlushesOnlyItsOwnSurfacesAndOnlyWhenDue) {
     EXPECT_EQ(presents(), 2u);
 }
 
+TEST(D3D9Renderer, AFullFlushInHybridModePresentsThoughTheLvbCouldNotBeFlushed) {
+    TestPlatform platform;
+    Session session({.renderer = RendererType::D3D9Hybrid, .profile = 3});
+    const Image picture = Noise(320, 240, 1);
+    EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
+    EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+
+    const uint64_t presents = platform.GetCounters().presents;
+    const LogCapture log;
+    platform.FailCall("LockRect", E_FAIL, standins::kOnce);
+    EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
+    EXPECT_TRUE(log.Has("tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed."));
+    EXPECT_GT(platform.GetCounters().presents, presents);
+    EXPECT_TRUE(ScreenShows(picture));
+}
+
 TEST(D3D9Renderer, AnUnreadableSettingIsLoggedAndEndsTheReading) {
     Registry registry;
     registry.SetRaw(HKEY_LOCAL_MACHINE, Registry::kModuleKey, L"UseRendering", REG_SZ, L"0", 4, KEY_WOW64_32KEY);

@@ -244,10 +244,11 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
     });
 }
 
-// A repaint too may show what Direct3D 11 has not yet seen, such as text that was composed without a present.
+// A repaint too may show what Direct3D 11 has not yet seen, such as text that was composed without a present. It is
+// made whether or not that flush succeeds: what has reached Direct3D 11 is still worth showing.
 bool D3DRenderer::PrepareLvb(bool full) {
     if (hybrid_)
-        return FlushLVBTexture();
+        return FlushLVBTexture() || full;
     return full || (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
 }
 
