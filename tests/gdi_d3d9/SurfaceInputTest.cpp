@@ -139,6 +139,17 @@ TEST_P(SurfaceInput, ReadsNothingOutsideWhatItIsGiven) {
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
 }
 
+TEST_P(SurfaceInput, ABitmapWithoutAPitchHasRowsPaddedToFourBytes) {
+    const Image image = Noise(5, 7, 3);
+    const GuardedBuffer padded(16 * 7);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        std::memcpy(padded.data() + i / 5 * 16 + i % 5 * 3, &image.pixels[i], 3);
+    const _QWBitmapInfo info = {5, 7, ColorspaceRgb24};
+    EXPECT_TRUE(Blit({1, 2, 5, 7}, {30, 40}, info, padded.data(), 0));
+    expected.Paste(image.Crop({1, 2, 5, 7}), 30, 40);
+    EXPECT_TRUE(SameImage(ReadBack(surface), expected));
+}
+
 TEST_P(SurfaceInput, TheSameSolidBrushWorksAgainAfterAFillOrText) {
     constexpr uint8_t kPatternCopy = 0xF0;
     _QWTextOut text = {.box = {0, 0, 8, 8}};

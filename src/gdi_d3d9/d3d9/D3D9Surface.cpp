@@ -204,12 +204,15 @@ bool D3D9Surface::DrawPicture(const SourceBitmap& picture, const CopyRects& copy
 
 bool D3D9Surface::CopyBitmapOnD3DTexture(const SourceBitmap& bitmap, const CopyRects& copy) {
     const D3DFORMAT format = ColorSpaceToD3DFormat(bitmap.info.colorspace);
-    if (format == D3DFMT_UNKNOWN || bitmap.pitch == 0) {
+    if (format == D3DFMT_UNKNOWN) {
         TRACE_ERROR("bitmap cannot be loaded", bitmap.info.colorspace, bitmap.pitch);
         return false;
     }
+    // As the host's graphics table reads it: a bitmap without a pitch has rows padded to four bytes. A valid bitmap's
+    // pitch fits 32 bits.
+    const auto pitch = static_cast<uint32_t>(bitmap.pitch != 0 ? bitmap.pitch : DibPitch(bitmap.info));
     return picture_->Load("tev::gfx::D3D9Surface::CopyBitmapOnD3DTexture",
-                          {bitmap.bits, format, bitmap.pitch, format == D3DFMT_P8 ? palette_.data() : nullptr}, copy,
+                          {bitmap.bits, format, pitch, format == D3DFMT_P8 ? palette_.data() : nullptr}, copy,
                           picture_->Gpu());
 }
 
