@@ -53,9 +53,14 @@ ComPtr<IDirect3DTexture9> D3D9Surface::CreateOSSTexture() {
     return OpenSharedTexture(kName, *setup_.device.Get(), oss_);
 }
 
-std::unique_ptr<TextTracking> D3D9Surface::CreateTextTrackingObj() {
-    return std::make_unique<D3DTextTracking>(static_cast<TextTracking::Owner&>(*this), *setup_.device.Get(), *picture_,
-                                             setup_.textMode);
+bool D3D9Surface::CreateTextTrackingObj() {
+    if (!setup_.device || !picture_)
+        return false;
+    if (!textTracking_) {
+        textTracking_ = std::make_unique<D3DTextTracking>(static_cast<TextTracking::Owner&>(*this),
+                                                          *setup_.device.Get(), *picture_, setup_.textMode);
+    }
+    return true;
 }
 
 void D3D9Surface::Terminate() {
@@ -217,17 +222,32 @@ bool D3D9Surface::CopyBitmapOnD3DTexture(const SourceBitmap& bitmap, const CopyR
 }
 
 bool D3D9Surface::RenderText(const TextTracking::Tile& tile) {
-    constexpr char kName[] = "tev::gfx::D3D9Surface::RenderText";
-    const Profile profile(renderer_.GetStatistics());
-    const RECT& place = tile.place;
-    picture_->MarkStale(place);
-    const HRESULT result =
-        setup_.device->StretchRect(GetD3DTextTracking()->Layer(), &place, GetGpuSurface(), &place, D3DTEXF_NONE);
-    if (FAILED(result)) {
-        LogError("%s :: StretchRect Failed. DestRect = SrcRect = {%d, %d, %d, %d} failed.", kName, place.left,
-                 place.top, place.right, place.bottom);
-    }
-    return !Failed(kName, result, "LPDIRECT3DDEVICE9::StretchRect");
+    const _QWPoint at = {tile.place.left, tile.place.top};
+    const _QWPoint origin = {};
+    return RenderText(&at, &origin, Width(tile.place), Height(tile.place), 0, nullptr, GetD3DTextTracking()->Layer());
+}
+
+bool D3D9Surface::RenderText(const _QWPoint* destination, const _QWPoint* /*source*/, uint32_t width, uint32_t height,
+                             uint32_t /*pitch*/, const _QWBitmapInfo* /*info*/, const void* bits) {
+    static constexpr char kName[] = "tev::gfx::D3D9Surface::RenderText";
+    return renderer_.Locked(kName, false, [&] {
+        const Profile profile(renderer_.GetStatistics());
+        auto* const text = static_cast<IDirect3DSurface9*>(const_cast<void*>(bits));
+        if (!setup_.device || !text || !GetGpuSurface() || !destination) {
+            LogError(
+                "%s :: One of the required resource is null. D3D9Device = %p, D3dSrcSurface = %p, D3dDstSurface = %p",
+                kName, setup_.device.Get(), text, GetGpuSurface());
+            return false;
+        }
+        const RECT place = RectFromPositionSize(destination->x, destination->y, width, height);
+        picture_->MarkStale(place);
+        const HRESULT result = setup_.device->StretchRect(text, &place, GetGpuSurface(), &place, D3DTEXF_NONE);
+        if (FAILED(result)) {
+            LogError("%s :: StretchRect Failed. DestRect = SrcRect = {%d, %d, %d, %d} failed.", kName, place.left,
+                     place.top, place.right, place.bottom);
+        }
+        return !Failed(kName, result, "LPDIRECT3DDEVICE9::StretchRect");
+    });
 }
 
 // The present device, when the windows and not this surface hold the session's picture.

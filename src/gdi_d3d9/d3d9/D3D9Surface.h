@@ -38,9 +38,15 @@ public:
 
     D3DTextTracking* GetD3DTextTracking() const { return static_cast<D3DTextTracking*>(textTracking_.get()); }
 
+    // Without a device or a picture there is none.
+    bool CreateTextTrackingObj() override;
+    // `bits` is the Direct3D 9 surface that holds the text, at the place where it is drawn; the source point is not
+    // used.
+    bool RenderText(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
+                    uint32_t pitch, const _QWBitmapInfo* info, const void* bits) override;
+
 private:
     bool CreatePixels(_Colorspace colorspace) override;
-    std::unique_ptr<TextTracking> CreateTextTrackingObj() override;
     bool WithContext(const RECT& read, const RECT& drawn, const PaintWork& work) override;
     GfxStatistics* GdiStatistics() override { return nullptr; }
     void ChangePalette(uint8_t first, std::span<const _QWPaletteEntry> entries) override;

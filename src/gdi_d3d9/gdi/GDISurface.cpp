@@ -99,8 +99,7 @@ bool GDISurface::InitializeAs(const char* name, uint32_t id, uint32_t width, uin
 }
 
 bool GDISurface::InitializeTextTracking(uint32_t width, uint32_t height) {
-    textTracking_ = CreateTextTrackingObj();
-    return textTracking_->Initialize(width, height) == TextResult::Done;
+    return CreateTextTrackingObj() && textTracking_->Initialize(width, height) == TextResult::Done;
 }
 
 bool GDISurface::CreatePixels(_Colorspace colorspace) {
@@ -129,8 +128,10 @@ bool GDISurface::CreatePixels(_Colorspace colorspace) {
     return true;
 }
 
-std::unique_ptr<TextTracking> GDISurface::CreateTextTrackingObj() {
-    return std::make_unique<TextTracking>(static_cast<TextTracking::Owner&>(*this));
+bool GDISurface::CreateTextTrackingObj() {
+    if (!textTracking_)
+        textTracking_ = std::make_unique<TextTracking>(static_cast<TextTracking::Owner&>(*this));
+    return true;
 }
 
 void GDISurface::Terminate() {
@@ -479,7 +480,7 @@ bool GDISurface::Render(const _QWPoint* destination, const _QWPoint* source, uin
         if (!inMemory)
             OnDrawnOnGpu(copy->destination);
         return RecordDrawing(!inMemory || DrawPicture(bitmap, *copy), copy->destination, hint) &&
-               TextTrackingAddDirtyRegion(hint, copy->destination);
+               TextTrackingAddDirtyRegion(hint, nullptr, &copy->destination, 1);
     });
 }
 
@@ -499,18 +500,34 @@ bool GDISurface::DrawPicture(const SourceBitmap& picture, const CopyRects& copy)
 }
 
 bool GDISurface::RenderText(const TextTracking::Tile& tile) {
-    SourceBitmap text = {tile.info, tile.bits.data()};
-    text.info.colorTable = tile.info.colorspace == ColorspaceMonochrome ? tile.colors.data() : nullptr;
-    return DrawPicture(text, {RectFromSize(Width(tile.place), Height(tile.place)), tile.place});
+    _QWBitmapInfo info = tile.info;
+    info.colorTable = tile.info.colorspace == ColorspaceMonochrome ? tile.colors.data() : nullptr;
+    const _QWPoint at = {tile.place.left, tile.place.top};
+    const _QWPoint origin = {};
+    return RenderText(&at, &origin, Width(tile.place), Height(tile.place), 0, &info, tile.bits.data());
 }
 
-bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect) {
+bool GDISurface::RenderText(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
+                            uint32_t /*pitch*/, const _QWBitmapInfo* info, const void* bits) {
+    return destination && source && info && bits &&
+           DrawPicture({*info, bits}, {RectAt(*source, width, height), RectAt(*destination, width, height)});
+}
+
+bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const _QWPoint* offset, const _QWRect* rects,
+                                            uint8_t count) {
+    constexpr uint8_t kMostRects = 31;
     if (!tracksText_)
         return true;
-    if (!textTracking_ || !hint)
+    if (!textTracking_ || !hint || !rects || count == 0 || count > kMostRects)
         return false;
-    if (!IsNonVideoHint(hint))
-        textTracking_->AllocBlock({&rect, 1});
+    if (IsNonVideoHint(hint))
+        return true;
+    std::vector<RECT> covered(rects, rects + count);
+    if (offset) {
+        for (RECT& rect : covered)
+            rect = Moved(rect, offset->x, offset->y);
+    }
+    textTracking_->AllocBlock(covered);
     return true;
 }
 

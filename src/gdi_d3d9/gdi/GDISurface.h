@@ -56,13 +56,25 @@ public:
     HDC GetPictureDC() const final { return dc_ ? dc_->hdc : nullptr; }
     std::vector<RECT> GetChangedRects() const final;
 
+    // The text tracking of the surface, under the renderer lock. Makes the object when there is none: true when there
+    // is one.
+    virtual bool CreateTextTrackingObj();
+    bool InitializeTextTracking(uint32_t width, uint32_t height);
+    // Takes note of 1 to 31 rectangles that a picture has covered, each moved by the offset when there is one. A hint
+    // of other content than video leaves them out.
+    bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const _QWPoint* offset, const _QWRect* rects,
+                                    uint8_t count);
+    // Draws a tracked text tile again, whatever the clip region: its rows are padded to four bytes, and the pitch is
+    // not used. On a Direct3D 9 surface the bits are the Direct3D 9 surface that holds the text.
+    virtual bool RenderText(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
+                            uint32_t pitch, const _QWBitmapInfo* info, const void* bits);
+
 protected:
     using PaintWork = std::function<bool(HGDC&)>;
 
     // All of these run under the renderer lock. Their rectangles lie on the surface and, but for WithContext's and
     // SolidFill's, are not empty.
     virtual bool CreatePixels(_Colorspace colorspace);
-    virtual std::unique_ptr<TextTracking> CreateTextTrackingObj();
     // Runs the work on a device context that holds the picture. It reads `read` and draws inside `drawn`.
     virtual bool WithContext(const RECT& read, const RECT& drawn, const PaintWork& work);
     // Where the time spent in GDI is counted, if it is.
@@ -110,8 +122,6 @@ private:
     int32_t TextCommand(const char* name, Work&& work);
 
     void ResetState();
-    bool InitializeTextTracking(uint32_t width, uint32_t height);
-    bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const RECT& rect);
     bool ChangeClipRegion(std::span<const RECT> rects);
     static std::optional<CopyRects> GetCmdBitBltRects(const BlitSource& source, const RECT* sourceRect,
                                                       _QWPoint destination);
