@@ -56,6 +56,11 @@ TEST(D3D9Surface, AFailedCallFailsTheCommandAndNothingElse) {
     EXPECT_TRUE(DrawImage(surface, picture, 0, 0));
 
     const auto line = [&] { return DrawLine(surface, {{0, 5}, {50, 5}}, 0xFFFFFF); };
+    const sample::Owned<GfxBitmap> bitmap(surface.CreateGfxBitmap());
+    std::vector<Pixel> copy(321 * 240);
+    const auto copyWithPitch = [&](uint32_t pitch) {
+        return [&, pitch] { return bitmap->CopyBitmap({}, nullptr, copy.data(), pitch, true); };
+    };
     const struct {
         const char* call;
         std::function<bool()> command;
@@ -68,6 +73,11 @@ TEST(D3D9Surface, AFailedCallFailsTheCommandAndNothingElse) {
         {"ColorFill", [&] { return DrawFill(surface, {0, 0, 9, 9}, 0); }, "LPDIRECT3DDEVICE9::ColorFill"},
         {"StretchRect", [&] { return Scroll(surface, {1, 2, 3, 4}, {}); }, "  SrcRect = {1, 2, 3, 4}, DestRect"},
         {"CreateTexture", [&] { return session.Renderer().CreateSurface(1, 9, 9) != nullptr; }, "CreateOSSTexture"},
+        {"StretchRect", copyWithPitch(320 * 4),
+         "CopyBitmapUsingGetRenderTargetData :: LPDIRECT3DDEVICE9::StretchRect from lvb texture to destination texture "
+         "Failed."},
+        {"StretchRect", copyWithPitch(321 * 4),
+         "CopyBitmapUsingLockRect :: LPDIRECT3DDEVICE9::StretchRect from staging to destination Failed."},
     };
     for (const auto& failure : cases) {
         const LogCapture log;

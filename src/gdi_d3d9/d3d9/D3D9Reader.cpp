@@ -26,7 +26,9 @@ D3D9Texture CreateMemoryStage(const char* caller, IDirect3DDevice9& device, uint
 }  // namespace
 
 bool D3D9Reader::ReadInto(const char* caller, const RECT& rect, void* memory) {
-    const Stage* const stage = CopyToStage(caller, rect, Width(rect), Height(rect));
+    const Stage* const stage =
+        CopyToStage(caller, "LPDIRECT3DDEVICE9::StretchRect from lvb texture to destination texture", rect, Width(rect),
+                    Height(rect));
     if (!stage)
         return false;
     const D3D9Texture wrapped = CreateMemoryStage(caller, *device_.Get(), Width(rect), Height(rect), memory);
@@ -42,7 +44,8 @@ bool D3D9Reader::Read(const char* caller, const RECT& rect, const Consumer& cons
         return false;
     const uint32_t width = StageSize(Width(rect), desc.Width);
     const uint32_t height = StageSize(Height(rect), desc.Height);
-    Stage* const stage = CopyToStage(caller, rect, width, height);
+    Stage* const stage =
+        CopyToStage(caller, "LPDIRECT3DDEVICE9::StretchRect from staging to destination", rect, width, height);
     if (!stage)
         return false;
     if (!stage->memory)
@@ -52,7 +55,8 @@ bool D3D9Reader::Read(const char* caller, const RECT& rect, const Consumer& cons
                           D3DLOCK_READONLY, std::cref(consume));
 }
 
-D3D9Reader::Stage* D3D9Reader::CopyToStage(const char* caller, const RECT& rect, uint32_t width, uint32_t height) {
+D3D9Reader::Stage* D3D9Reader::CopyToStage(const char* caller, const char* call, const RECT& rect, uint32_t width,
+                                           uint32_t height) {
     if (stages_.size() == kMaxStages && !stages_.contains({width, height}))
         stages_.clear();
     Stage& stage = stages_[{width, height}];
@@ -64,7 +68,7 @@ D3D9Reader::Stage* D3D9Reader::CopyToStage(const char* caller, const RECT& rect,
     const RECT corner = RectFromSize(Width(rect), Height(rect));
     if (!stage.target ||
         Failed(caller, device_->StretchRect(source_.Get(), &rect, stage.target.surface.Get(), &corner, D3DTEXF_NONE),
-               "LPDIRECT3DDEVICE9::StretchRect from lvb texture to destination texture"))
+               call))
         return nullptr;
     return &stage;
 }

@@ -27,7 +27,8 @@ private:
         D3D9Texture memory;  // made by the first Read
     };
 
-    Stage* CopyToStage(const char* caller, const RECT& rect, uint32_t width, uint32_t height);
+    // Reports a failed copy as `call`.
+    Stage* CopyToStage(const char* caller, const char* call, const RECT& rect, uint32_t width, uint32_t height);
     bool Download(const char* caller, const D3D9Texture& target, const D3D9Texture& memory);
 
     ComPtr<IDirect3DDevice9> device_;
