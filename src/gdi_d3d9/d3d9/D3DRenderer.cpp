@@ -232,7 +232,7 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
         Renderer::Flush(full, update, own);
         if (!due)
             return RenderResult::Done;
-        if (!ShowsBoundSurfaces() && !PrepareLvb(full))
+        if (!HasActiveVideoSurface() && !PrepareLvb(full))
             return RenderResult::StepFailed;
 
         const RenderResult result = presentDevice_->Present(full);
@@ -250,6 +250,18 @@ bool D3DRenderer::PrepareLvb(bool full) {
     if (hybrid_)
         return FlushLVBTexture() || full;
     return full || (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
+}
+
+bool D3DRenderer::RenderToTexture(IDirect3DDevice9& device, const D3D9Texture& texture, MirroredTexture& staging,
+                                  const CopyRects& copy, const MirroredTexture::Pixels& pixels) {
+    constexpr char kName[] = "tev::gfx::D3DRenderer::RenderToTexture";
+    if (!texture || !pixels.bits) {
+        return Refuse(
+            "%s :: One of the required resource is null. D3D9Device = %p, D3D9Texture = %p, D3D9SMTexture = %p, Bits = "
+            "%p",
+            kName, &device, texture.texture.Get(), &staging.Memory(), pixels.bits);
+    }
+    return staging.Load(kName, pixels, copy, texture);
 }
 
 bool D3DRenderer::FlushLVBTexture() const {

@@ -2,6 +2,7 @@
 
 #include "gdi_d3d9/d3d9/D3D9Device.h"
 #include "gdi_d3d9/d3d9/D3DCompositor.h"
+#include "gdi_d3d9/d3d9/MirroredTexture.h"
 #include "renderer/Renderer.h"
 
 namespace tev::gfx {
@@ -28,6 +29,11 @@ public:
                        uint8_t count) override;
     RendererType GetRendererType() const override { return hybrid_ ? RendererType::D3D9Hybrid : RendererType::D3D9; }
 
+    // Converts pixels into a texture by way of the copy in system memory of a picture of the same size, the SM
+    // texture, whose own picture is not touched.
+    static bool RenderToTexture(IDirect3DDevice9& device, const D3D9Texture& texture, MirroredTexture& staging,
+                                const CopyRects& copy, const MirroredTexture::Pixels& pixels);
+
 private:
     struct Options {
         bool useRendering = true;
@@ -45,6 +51,9 @@ private:
 
     D3D9Surface* OwnSurface(GfxSurface* surface) const;
     bool FlushLVBTexture() const;
+    // Whether seamless windows show surfaces of their own, which are presented as they are: the LVB is then not made
+    // ready for a partial flush.
+    bool HasActiveVideoSurface() const { return ShowsBoundSurfaces(); }
     bool PrepareLvb(bool full);
 
     Options options_;

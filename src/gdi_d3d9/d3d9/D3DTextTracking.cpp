@@ -2,6 +2,7 @@
 
 #include "core/PixelFormats.h"
 #include "core/log/Report.h"
+#include "gdi_d3d9/d3d9/D3DRenderer.h"
 
 namespace tev::gfx {
 namespace {
@@ -51,27 +52,14 @@ TextResult D3DTextTracking::DrawText(const RECT& place, const _QWBitmapInfo& inf
                                             .format = hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_R8G8B8,
                                             .pitch = pitch,
                                             .colorKey = hasAlpha ? 0 : kOpaque};
-    if (!RenderToTexture(pixels, place))
+    if (!D3DRenderer::RenderToTexture(device_, llt_, picture_, {RectFromSize(Width(place), Height(place)), place},
+                                      pixels))
         return DoneIf(Refuse("%s :: RenderToTexture for LLT texture failed.", kName));
+    const RECT both[] = {IsEmpty(inked_) ? place : inked_, place};
+    inked_ = GetBoundingRect(both);
     if (mode_ == Mode::Tiles)
         AddTile({.place = place});
     return TextResult::Done;
-}
-
-// The picture's copy in system memory serves for staging.
-bool D3DTextTracking::RenderToTexture(const MirroredTexture::Pixels& pixels, const RECT& place) {
-    constexpr char kName[] = "tev::gfx::D3DRenderer::RenderToTexture";
-    if (!llt_ || !pixels.bits) {
-        return Refuse(
-            "%s :: One of the required resource is null. D3D9Device = %p, D3D9Texture = %p, D3D9SMTexture = %p, Bits = "
-            "%p",
-            kName, &device_, llt_.texture.Get(), &picture_.Memory(), pixels.bits);
-    }
-    if (!picture_.Load(kName, pixels, {RectFromSize(Width(place), Height(place)), place}, llt_))
-        return false;
-    const RECT both[] = {IsEmpty(inked_) ? place : inked_, place};
-    inked_ = GetBoundingRect(both);
-    return true;
 }
 
 TextResult D3DTextTracking::DeleteText(const RECT& place) {

@@ -29,7 +29,6 @@ public:
 
 private:
     bool CreateResource(uint32_t width, uint32_t height);
-    bool RenderToTexture(const MirroredTexture::Pixels& pixels, const RECT& place);
 
     IDirect3DDevice9& device_;
     MirroredTexture& picture_;

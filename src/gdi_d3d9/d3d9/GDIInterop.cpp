@@ -1,6 +1,7 @@
 #include "gdi_d3d9/d3d9/GDIInterop.h"
 
 #include "core/log/Report.h"
+#include "gdi_d3d9/gdi/GDISurface.h"
 
 namespace tev::gfx {
 namespace {
@@ -10,7 +11,7 @@ constexpr char kReleaseHdc[] = "tev::gfx::D3D9Surface::ReleaseHDC";
 }  // namespace
 
 GDIInterop::GDIInterop(MirroredTexture& picture, GdiPainter& painter) : picture_(picture), painter_(painter) {
-    HGDC* const host = GetRenderingHGDC(true);
+    HGDC* const host = GDISurface::GetRenderingHGDC(true);
     if (!host) {
         TRACE_ERROR("no host context to lend");
         return;

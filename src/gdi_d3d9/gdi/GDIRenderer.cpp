@@ -19,7 +19,7 @@ bool HostAllowsPresenting() {
 // Whether the Direct3D 9 present device can read the host's pixels.
 bool CheckHostBitmap(const char* caller) {
     const VornLock lock;
-    const HGDC* const current = GetCurrentHGDC();
+    const HGDC* const current = GDISurface::GetCurrentHGDC();
     if (!current || !current->bitmap)
         return Refuse("%s :: invalid resource. currHGDC %p, pGbitmap %p", caller, current, nullptr);
     const HostBitmap& bitmap = *current->bitmap;

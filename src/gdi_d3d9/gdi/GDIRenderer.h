@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/host/Host.h"
 #include "gdi_d3d9/d3d9/D3D9Device.h"
 #include "renderer/Renderer.h"
 
@@ -28,6 +29,8 @@ private:
     void ReleasePresentDevice();
     void SetD3D9PresentFlag(bool set);
 
+    // The handle inside the host's current device context, looked up under the Vorn lock; null when there is none.
+    static HDC GetCurrentHDC() { return tev::gfx::GetCurrentHDC(); }
     void AskWhetherToPresent();
     RenderResult Present(bool full);
 
