@@ -1,7 +1,6 @@
 #include "gdi_d3d9/d3d9/D3D9Resources.h"
 
 #include "core/log/Report.h"
-#include "present/overlays/ChangeRenderTarget.h"
 
 namespace tev::gfx {
 
@@ -34,16 +33,6 @@ ComPtr<IDirect3DSurface9> SurfaceOf(const char* caller, IDirect3DTexture9& textu
 D3D9Texture WithSurface(const char* caller, ComPtr<IDirect3DTexture9> texture, const char* call) {
     ComPtr<IDirect3DSurface9> surface = texture ? SurfaceOf(caller, *texture.Get(), call) : nullptr;
     return surface ? D3D9Texture{std::move(texture), std::move(surface)} : D3D9Texture{};
-}
-
-bool ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect) {
-    const D3DRECT area = rect ? D3DRECT{rect->left, rect->top, rect->right, rect->bottom} : D3DRECT{};
-    ChangeRenderTarget changed(&device, &target);
-    return changed &&
-           !Failed("tev::gfx::D3DRenderer::ClearRenderTarget",
-                   device.Clear(rect ? 1 : 0, rect ? &area : nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
-                   "LPDIRECT3DDEVICE9::Clear") &&
-           changed.Restore();
 }
 
 }  // namespace tev::gfx

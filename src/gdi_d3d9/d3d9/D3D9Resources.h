@@ -38,7 +38,4 @@ ComPtr<IDirect3DSurface9> SurfaceOf(const char* caller, IDirect3DTexture9& textu
 D3D9Texture WithSurface(const char* caller, ComPtr<IDirect3DTexture9> texture,
                         const char* call = "LPDIRECT3DDEVICE9::GetSurfaceLevel");
 
-// Makes the rectangle, or without one the whole target, transparent black.
-bool ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect = nullptr);
-
 }  // namespace tev::gfx

@@ -8,6 +8,7 @@
 #include "gdi_d3d9/d3d9/D3D9Surface.h"
 #include "present/devices/D3D11HybridPresentDevice.h"
 #include "present/devices/D3D9PresentDevice.h"
+#include "present/overlays/ChangeRenderTarget.h"
 #include "renderer/DecoderFactory.h"
 #include "renderer/DrawRules.h"
 
@@ -250,6 +251,16 @@ bool D3DRenderer::PrepareLvb(bool full) {
     if (hybrid_)
         return FlushLVBTexture() || full;
     return full || (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
+}
+
+bool D3DRenderer::ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect) {
+    const D3DRECT area = rect ? D3DRECT{rect->left, rect->top, rect->right, rect->bottom} : D3DRECT{};
+    ChangeRenderTarget changed(&device, &target);
+    return changed &&
+           !Failed("tev::gfx::D3DRenderer::ClearRenderTarget",
+                   device.Clear(rect ? 1 : 0, rect ? &area : nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0),
+                   "LPDIRECT3DDEVICE9::Clear") &&
+           changed.Restore();
 }
 
 bool D3DRenderer::RenderToTexture(IDirect3DDevice9& device, const D3D9Texture& texture, MirroredTexture& staging,

@@ -29,6 +29,8 @@ public:
                        uint8_t count) override;
     RendererType GetRendererType() const override { return hybrid_ ? RendererType::D3D9Hybrid : RendererType::D3D9; }
 
+    // Makes the rectangle, or without one the whole target, transparent black.
+    static bool ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect = nullptr);
     // Converts pixels into a texture by way of the copy in system memory of a picture of the same size, the SM
     // texture, whose own picture is not touched.
     static bool RenderToTexture(IDirect3DDevice9& device, const D3D9Texture& texture, MirroredTexture& staging,

@@ -29,7 +29,7 @@ bool D3DTextTracking::CreateResource(uint32_t width, uint32_t height) {
     D3D9Texture llt = WithSurface(kName, CreateGpuTexture(kName, device_, width, height));
     if (!llt)
         return false;
-    if (!ClearRenderTarget(device_, *llt.surface.Get()))
+    if (!D3DRenderer::ClearRenderTarget(device_, *llt.surface.Get()))
         return Refuse("%s :: ClearRenderTarget failed for LLT render target", kName);
     llt_ = std::move(llt);
     if (mode_ == Mode::Compose)
@@ -71,7 +71,7 @@ bool D3DTextTracking::ClearTextArea(const RECT& area) {
     if (!llt_)
         return false;
     const RECT inked = Intersection(area, inked_);
-    return IsEmpty(inked) || ClearRenderTarget(device_, *llt_.surface.Get(), &inked) ||
+    return IsEmpty(inked) || D3DRenderer::ClearRenderTarget(device_, *llt_.surface.Get(), &inked) ||
            Refuse("%s :: ClearRenderTarget for LLT surface failed.", "tev::gfx::D3DTextTracking::DeleteText");
 }
 
