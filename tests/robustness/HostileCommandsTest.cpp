@@ -135,7 +135,13 @@ TEST_P(HostileCommands, ModesAndSeamlessWindows) {
 
 using LyingPictures = HostileCommands;
 
-INSTANTIATE_TEST_SUITE_P(, LyingPictures, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+std::vector<Configuration> WithGdiOnDirect3D9() {
+    std::vector<Configuration> all = renderers::kAll;
+    all.push_back(renderers::DrawingByGdi(renderers::kD3D9));
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LyingPictures, testing::ValuesIn(WithGdiOnDirect3D9()), testing::PrintToStringParamName());
 
 // A host's picture whose buffer ends in the fifth of the seven rows that it describes, after the sixth pixel: what the
 // buffer holds is drawn, and a copy that would read past its end is refused. Padded rows are handed to the host's
