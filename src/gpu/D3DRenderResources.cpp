@@ -62,11 +62,18 @@ void D3DRenderResources::DropSizedResources() {
     s2sTextures_.clear();
 }
 
-D3D11Lvb* D3DRenderResources::GetFirstLvb(const char* function) const {
+const OssResource* D3DRenderResources::GetFirstSurface(const char* function) const {
     if (!surfaces_.empty())
-        return surfaces_.begin()->second.lvb.get();
+        return &surfaces_.begin()->second;
     LogError("%s :: empty oss resource", function);
     return nullptr;
+}
+
+D3D11Lvb* D3DRenderResources::GetFirstLvb(const char* function) const {
+    const OssResource* const surface = GetFirstSurface(function);
+    if (surface && !surface->lvb)
+        LogError("%s :: lvb is nullptr", function);
+    return surface ? surface->lvb.get() : nullptr;
 }
 
 ID3D11Device* D3DRenderResources::GetD3D11Device() const {
@@ -75,18 +82,45 @@ ID3D11Device* D3DRenderResources::GetD3D11Device() const {
 }
 
 // All the engines share one device and its queues, so any that works on Direct3D 12 will do.
-const CopyEngine::D3D12CopyEngine* D3DRenderResources::GetCopyEngine(const char* function) const {
+const CopyEngine::D3D12CopyEngine* D3DRenderResources::FindD3D12Engine(const char* function) const {
+    if (!GetFirstSurface(function))
+        return nullptr;
     for (const auto& [id, surface] : surfaces_) {
         if (IsUsingD3D12(surface.copyEngine))
             return surface.copyEngine.get();
     }
-    if (GetFirstLvb(function))
-        LogError("%s :: copyEngine is nullptr or its in fallback mode", function);
+    LogError("%s :: copyEngine is nullptr or its in fallback mode", function);
     return nullptr;
 }
 
+std::shared_ptr<CopyEngine::D3D12CopyEngine> D3DRenderResources::GetCopyEngine() const {
+    const OssResource* const first = GetFirstSurface("GetCopyEngine");
+    if (!first)
+        return nullptr;
+    const auto found =
+        std::ranges::find_if(surfaces_, [](const auto& entry) { return IsUsingD3D12(entry.second.copyEngine); });
+    return found != surfaces_.end() ? found->second.copyEngine : first->copyEngine;
+}
+
+ID3D12Device* D3DRenderResources::GetD3D12Device() const {
+    const CopyEngine::D3D12CopyEngine* const engine = FindD3D12Engine("GetD3D12Device");
+    return engine ? engine->GetD3D12Device() : nullptr;
+}
+
+template <class Pool, class... Args>
+bool D3DRenderResources::MakePool(std::shared_ptr<Pool>& pool, FormatFor<const char*, const char*> failure,
+                                  Args&&... args) {
+    try {
+        pool = std::make_shared<Pool>(std::forward<Args>(args)...);
+        return true;
+    } catch (const std::exception& error) {
+        LogError(failure, "D3DRenderResources", error.what());
+        return false;
+    }
+}
+
 template <class Pool>
-bool D3DRenderResources::FitEmbeddedPool(std::optional<Pool>& pool, uint32_t& width, uint32_t& height) {
+bool D3DRenderResources::FitEmbeddedPool(std::shared_ptr<Pool>& pool, uint32_t& width, uint32_t& height) {
     width = std::max<uint32_t>(width, smallestBuffer_.cx);
     height = std::max<uint32_t>(height, smallestBuffer_.cy);
     if (!pool || !pool->IsAboveLargest(width, height))
@@ -97,30 +131,30 @@ bool D3DRenderResources::FitEmbeddedPool(std::optional<Pool>& pool, uint32_t& wi
     return true;
 }
 
-UploadLease<D3D11UploadBuffer> D3DRenderResources::TakeBuffer(std::optional<D3D11UploadBufferPool>& pool,
+UploadLease<D3D11UploadBuffer> D3DRenderResources::TakeBuffer(std::shared_ptr<D3D11UploadBufferPool>& pool,
                                                               uint32_t maxCount, uint32_t width, uint32_t height) {
     if (pool && !pool->HasRoomFor(width, height))
         PerformPendingUploads();
     if (!pool) {
         const D3D11Lvb* const lvb = GetFirstLvb("GetD3D11Device");
-        if (!lvb)
+        if (!lvb || !MakePool(pool, "%s :: fail to allocate D3D11UploadBufferPool object. error %s.\n",
+                              UploadPoolSettings{format_, maxPoolBytes_, maxCount}, lvb->GetDevice(), lvb->GetTracker(),
+                              [this] { ExecuteAndWaitAllOperationQueue(); }))
             return {};
-        pool.emplace(UploadPoolSettings{format_, maxPoolBytes_, maxCount}, lvb->GetDevice(), lvb->GetTracker(),
-                     [this] { ExecuteAndWaitAllOperationQueue(); });
     }
     return pool->GetUnusedUploadBuffer(width, height);
 }
 
-UploadLease<D3D12UploadBuffer> D3DRenderResources::TakeBuffer(std::optional<D3D12UploadBufferPool>& pool,
+UploadLease<D3D12UploadBuffer> D3DRenderResources::TakeBuffer(std::shared_ptr<D3D12UploadBufferPool>& pool,
                                                               uint32_t maxCount, D3D12_COMMAND_LIST_TYPE type,
                                                               uint32_t width, uint32_t height) {
     if (pool && !pool->HasRoomFor(width, height))
         PerformPendingUploads();
     if (!pool) {
-        const CopyEngine::D3D12CopyEngine* const engine = GetCopyEngine("GetCopyEngine");
-        if (!engine)
+        const CopyEngine::D3D12CopyEngine* const engine = FindD3D12Engine("GetCopyEngine");
+        if (!engine || !MakePool(pool, "%s :: fail to allocate D3D12UploadBufferPool object. error %s.\n",
+                                 UploadPoolSettings{format_, maxPoolBytes_, maxCount}, *engine))
             return {};
-        pool.emplace(UploadPoolSettings{format_, maxPoolBytes_, maxCount}, *engine);
     }
     return pool->GetUnusedUploadBuffer(type, width, height);
 }
@@ -202,7 +236,7 @@ ComPtr<ID3D11Texture2D> D3DRenderResources::CreateD3D11S2SResource(uint32_t widt
 
 D3DRenderResources::QueueResource D3DRenderResources::CreateD3D12S2SResource(uint32_t width, uint32_t height) const {
     constexpr D3D12_RESOURCE_STATES kInitialState = D3D12_RESOURCE_STATE_COPY_DEST;
-    const CopyEngine::D3D12CopyEngine* const engine = GetCopyEngine("GetD3D12Device");
+    const CopyEngine::D3D12CopyEngine* const engine = FindD3D12Engine("GetD3D12Device");
     if (!engine)
         return nullptr;
     const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT, .CreationNodeMask = 1, .VisibleNodeMask = 1};

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "gpu/D3D11Lvb.h"
 #include "gpu/upload/D3D11UploadBufferPool.h"
@@ -40,6 +39,14 @@ public:
 
     D3DRenderResources(DXGI_FORMAT format, bool optimizeGpuMemoryUse, uint32_t maxPoolBytes)
         : format_(format), optimizeGpuMemoryUse_(optimizeGpuMemoryUse), maxPoolBytes_(maxPoolBytes) {}
+    // With shared pools that already serve others. Either may be null, and is then made on first use.
+    D3DRenderResources(DXGI_FORMAT format, bool optimizeGpuMemoryUse, uint32_t maxPoolBytes,
+                       std::shared_ptr<D3D11UploadBufferPool> sharedD3D11Pool,
+                       std::shared_ptr<D3D12UploadBufferPool> sharedD3D12Pool)
+        : D3DRenderResources(format, optimizeGpuMemoryUse, maxPoolBytes) {
+        sharedD3D11Pool_ = std::move(sharedD3D11Pool);
+        sharedD3D12Pool_ = std::move(sharedD3D12Pool);
+    }
     D3DRenderResources(const D3DRenderResources&) = delete;
     D3DRenderResources& operator=(const D3DRenderResources&) = delete;
 
@@ -49,6 +56,12 @@ public:
 
     // `current` holds every surface, and `smallestBuffer` is what no buffer of the embedded pools goes below.
     void SetSize(SIZE current, SIZE smallestBuffer);
+
+    // What the pools and the S2S textures are made with. Each logs why it gives none.
+    // The first engine that runs on Direct3D 12, since all share one device and its queues; else the first surface's.
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> GetCopyEngine() const;
+    ID3D11Device* GetD3D11Device() const;  // the first surface's frame buffer's
+    ID3D12Device* GetD3D12Device() const;  // that of an engine that runs on Direct3D 12
 
     // The embedded pools keep a few large buffers; the shared ones keep many, of the sizes that were asked for.
     UploadLease<D3D11UploadBuffer> GetD3D11UploadBuffer(uint32_t width, uint32_t height);
@@ -82,9 +95,9 @@ private:
     };
 
     // Each logs why it gives null.
+    const OssResource* GetFirstSurface(const char* function) const;
     D3D11Lvb* GetFirstLvb(const char* function) const;
-    ID3D11Device* GetD3D11Device() const;
-    const CopyEngine::D3D12CopyEngine* GetCopyEngine(const char* function) const;
+    const CopyEngine::D3D12CopyEngine* FindD3D12Engine(const char* function) const;
 
     void PerformPendingUploads();
     void ExecuteAndWaitAllOperationQueue();
@@ -92,10 +105,13 @@ private:
 
     // False when the embedded pool is too small, and cannot go because the GPU has not finished with it.
     template <class Pool>
-    bool FitEmbeddedPool(std::optional<Pool>& pool, uint32_t& width, uint32_t& height);
-    UploadLease<D3D11UploadBuffer> TakeBuffer(std::optional<D3D11UploadBufferPool>& pool, uint32_t maxCount,
+    bool FitEmbeddedPool(std::shared_ptr<Pool>& pool, uint32_t& width, uint32_t& height);
+    // Makes the pool when there is none. False, with the failure logged, when it cannot be made.
+    template <class Pool, class... Args>
+    static bool MakePool(std::shared_ptr<Pool>& pool, FormatFor<const char*, const char*> failure, Args&&... args);
+    UploadLease<D3D11UploadBuffer> TakeBuffer(std::shared_ptr<D3D11UploadBufferPool>& pool, uint32_t maxCount,
                                               uint32_t width, uint32_t height);
-    UploadLease<D3D12UploadBuffer> TakeBuffer(std::optional<D3D12UploadBufferPool>& pool, uint32_t maxCount,
+    UploadLease<D3D12UploadBuffer> TakeBuffer(std::shared_ptr<D3D12UploadBufferPool>& pool, uint32_t maxCount,
                                               D3D12_COMMAND_LIST_TYPE type, uint32_t width, uint32_t height);
 
     S2STextures& FindS2STextures(uint32_t id, uint32_t width, uint32_t height);
@@ -110,10 +126,10 @@ private:
     LastWriter lastWriter_ = LastWriter::SolidFill;
     OssResources surfaces_;
     std::map<uint32_t, S2STextures> s2sTextures_;
-    std::optional<D3D11UploadBufferPool> embeddedD3D11Pool_;
-    std::optional<D3D12UploadBufferPool> embeddedD3D12Pool_;
-    std::optional<D3D11UploadBufferPool> sharedD3D11Pool_;
-    std::optional<D3D12UploadBufferPool> sharedD3D12Pool_;
+    std::shared_ptr<D3D11UploadBufferPool> embeddedD3D11Pool_;
+    std::shared_ptr<D3D12UploadBufferPool> embeddedD3D12Pool_;
+    std::shared_ptr<D3D11UploadBufferPool> sharedD3D11Pool_;
+    std::shared_ptr<D3D12UploadBufferPool> sharedD3D12Pool_;
 };
 
 }  // namespace tev::gfx

@@ -1,8 +1,38 @@
 // The upload pools of both APIs, as the render resources hand them out, and the S2S textures.
+#include <atomic>
+#include <cstdlib>
 #include <set>
 
 #include "gpu/D3DRenderResources.h"
 #include "tests/gpu/GpuFixture.h"
+
+namespace {
+
+// The thread whose next allocation fails, as one does when memory runs out.
+std::atomic<DWORD> failingThread = 0;
+
+void FailNextAllocation() {
+    failingThread = GetCurrentThreadId();
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    DWORD thread = GetCurrentThreadId();
+    if (failingThread.compare_exchange_strong(thread, 0))
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t /*size*/) noexcept {
+    std::free(block);
+}
 
 namespace test {
 namespace {
@@ -48,6 +78,8 @@ void Write(const MappedPixels& pixels, const RECT& rect, Pixel color) {
 // Each records a copy of a rectangle, which it paints, to the same place in the frame buffer.
 struct D3D11Pools : Resources {
     static constexpr char kCreate[] = "ID3D11Device::CreateTexture2D";
+    static constexpr char kNotMade[] =
+        "D3DRenderResources :: fail to allocate D3D11UploadBufferPool object. error std::bad_alloc.";
 
     auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D11UploadBuffer(width, height); }
     auto Shared(uint32_t width, uint32_t height) { return resources->GetSharedD3D11UploadBuffer(width, height); }
@@ -62,6 +94,8 @@ struct D3D11Pools : Resources {
 
 struct D3D12Pools : Resources {
     static constexpr char kCreate[] = "ID3D12Device::CreateCommittedResource";
+    static constexpr char kNotMade[] =
+        "D3DRenderResources :: fail to allocate D3D12UploadBufferPool object. error std::bad_alloc.";
 
     auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D12UploadBuffer(kQueue, width, height); }
     auto Shared(uint32_t width, uint32_t height) {
@@ -133,6 +167,20 @@ TYPED_TEST(Pools, OutOfMemoryLeavesTheBuffersThatThereAre) {
     EXPECT_EQ((this->platform.CallCount(this->kCreate) == 2), (std::is_same_v<TypeParam, D3D11Pools>));
 }
 
+TYPED_TEST(Pools, OneThatCannotBeMadeGivesNoneAndIsMadeAtTheNextRequest) {
+    this->Start(UINT32_MAX);
+    for (const bool embedded : {true, false}) {
+        const auto request = [&] { return embedded ? this->Embedded(kSide, kSide) : this->Shared(kSide, kSide); };
+        this->log.Clear();
+        FailNextAllocation();
+        decltype(request()) lease;
+        EXPECT_NO_THROW(lease = request());
+        EXPECT_FALSE(lease);
+        EXPECT_EQ(this->log.Count(this->kNotMade), 1u);
+        this->Send(request(), kWhole, 1);
+    }
+}
+
 TYPED_TEST(Pools, AFenceThatNeverCompletesGivesNone) {
     this->Start(kBufferBytes);
     this->Send(this->Shared(kSide, kSide), kWhole, 1);
@@ -162,6 +210,45 @@ TEST_F(D3D12Pools, RowsAreAlignedForEachUse) {
     // In 32 bits this would seem to need no bytes at all.
     platform.SetOutOfMemory(true);
     EXPECT_FALSE(Shared(1 << 15, 1 << 15));
+}
+
+TEST_F(Resources, TellWhatTheirSurfacesWorkWith) {
+    resources.emplace(kFormat, false, UINT32_MAX);
+    EXPECT_EQ(resources->GetCopyEngine(), nullptr);
+    EXPECT_EQ(resources->GetD3D11Device(), nullptr);
+    EXPECT_EQ(resources->GetD3D12Device(), nullptr);
+    for (const char* name : {"GetCopyEngine", "GetD3D11Device", "GetD3D12Device"})
+        EXPECT_TRUE(log.Has(std::string(name) + " :: empty oss resource"));
+
+    // The first surface has no engine, so the first that has one serves.
+    const auto first = resources->AddOssResource(0, {nullptr, lvb});
+    EXPECT_EQ(resources->GetD3D11Device(), device.Get());
+    EXPECT_EQ(resources->GetCopyEngine(), nullptr);
+    EXPECT_EQ(resources->GetD3D12Device(), nullptr);
+    EXPECT_TRUE(log.Has("GetD3D12Device :: copyEngine is nullptr or its in fallback mode"));
+    entry = resources->AddOssResource(1, {engine, lvb});
+    EXPECT_EQ(resources->GetCopyEngine(), engine);
+    EXPECT_EQ(resources->GetD3D12Device(), engine->GetD3D12Device());
+    resources->RemoveOssResource(first);
+}
+
+TEST_F(Resources, GivenSharedPoolsServeBesideTheirOwners) {
+    Start(UINT32_MAX);
+    const UploadPoolSettings one = {kFormat, UINT32_MAX, 1};
+    const auto pool11 = std::make_shared<D3D11UploadBufferPool>(one, device.Get(), lvb->GetTracker(), [] {});
+    const auto pool12 = std::make_shared<D3D12UploadBufferPool>(one, *engine);
+    D3DRenderResources given(kFormat, false, UINT32_MAX, pool11, pool12);
+    const auto surface = given.AddOssResource(0, {engine, lvb});
+    {
+        const auto lease11 = given.GetSharedD3D11UploadBuffer(8, 8);
+        const auto lease12 = given.GetSharedD3D12UploadBuffer(kQueue, 8, 8);
+        EXPECT_TRUE(lease11 && lease12);
+        // Each pool has room for one buffer, and that is out.
+        EXPECT_FALSE(pool11->GetUnusedUploadBuffer(8, 8));
+        EXPECT_FALSE(pool12->GetUnusedUploadBuffer(kQueue, 8, 8));
+    }
+    EXPECT_TRUE(pool11->GetUnusedUploadBuffer(8, 8));
+    given.RemoveOssResource(surface);
 }
 
 TEST_F(Resources, SurfacesShareOneS2STextureOnlyToSaveMemory) {
