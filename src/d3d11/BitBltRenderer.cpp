@@ -33,8 +33,8 @@ CopyRegion FromOwnBuffer(const RECT& destination) {
 }  // namespace
 
 bool BitBltRenderer::CopyBitmapOnD3DTexture(const PackedPixels& bitmap, const CopyRects& rects) {
-    return RunEither([&] { return UploadOnD3D12(bitmap, rects); },
-                     [&] { return PerformPendingD3D12Operations() && UploadOnD3D11(bitmap, rects); });
+    return Marked(RunEither([&] { return UploadOnD3D12(bitmap, rects); },
+                            [&] { return PerformPendingD3D12Operations() && UploadOnD3D11(bitmap, rects); }));
 }
 
 bool BitBltRenderer::PerformPendingOperations() {

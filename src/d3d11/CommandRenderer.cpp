@@ -48,15 +48,13 @@ bool CommandRenderer::OrderQueuesAfterD3D11() const {
                                     "D3D12CopyEngine::WaitD3D12CommandQueueOnD3D11ImmediateContext"));
 }
 
-// The mark is set only here, so that it always stands for a wait that was really made.
 bool CommandRenderer::OrderQueueAfterAllWork() {
     if (!ExecuteAndWaitD3D11LvbOperation())
         return false;
-    if (resources_->GetLastWriter() != kind_ &&
-        Failed("CommandRenderer", copyEngine_->WaitCommandQueueExcept(queueType_),
-               "D3D12CopyEngine::WaitCommandQueueExcept"))
+    if (!resources_->IsQueueInOrder(kind_) && Failed("CommandRenderer", copyEngine_->WaitCommandQueueExcept(queueType_),
+                                                     "D3D12CopyEngine::WaitCommandQueueExcept"))
         return false;
-    resources_->SetLastWriter(kind_);
+    resources_->SetQueueInOrder(kind_);
     return true;
 }
 

@@ -84,6 +84,12 @@ protected:
         return done;
     }
 
+    // Every operation leaves its mark, whatever its outcome.
+    bool Marked(bool done) const {
+        resources_->SetLastWriter(kind_);
+        return done;
+    }
+
     // Direct3D 11 waits for the queues.
     bool ExecuteAndWaitCopyEngineOperation() const;
     // The queues wait for the frame buffer, if it has any work.

@@ -16,7 +16,8 @@ CopyRegion ToRegion(const CopyRects& rects) {
 }  // namespace
 
 bool S2SRenderer::Copy(const CopyRects& rects) {
-    return RecordEither([&] { return CopyUsingCopyEngine(rects); }, [=, this] { return CopyUsing3DEngine(rects); });
+    return Marked(
+        RecordEither([&] { return CopyUsingCopyEngine(rects); }, [=, this] { return CopyUsing3DEngine(rects); }));
 }
 
 bool S2SRenderer::CopyUsingCopyEngine(const CopyRects& rects) {
@@ -97,15 +98,15 @@ bool S2SRenderer::Copy(S2SRenderer& source, const CopyRects& rects) {
         });
     };
     if (!source.UsesD3D12())
-        return onD3D11();
+        return Marked(onD3D11());
     const CopyRegion region = ToRegion(rects);
     const auto record = [&] {
         return RecordCopies(kName, kCopyToLvbFailed, copyEngine_->GetD3D12Destination(),
                             source.copyEngine_->GetD3D12Destination(), {&region, 1});
     };
-    return RecordEither(
+    return Marked(RecordEither(
         [&] { return source.ExecuteAndWaitD3D11LvbOperation() && RunOnQueue(kName, GetExecuteOption(), record); },
-        onD3D11);
+        onD3D11));
 }
 
 bool S2SRenderer::Blend(S2SRenderer& source, const CopyRects& rects) {
@@ -113,7 +114,7 @@ bool S2SRenderer::Blend(S2SRenderer& source, const CopyRects& rects) {
         return lvb_->BlendToLvb(texture, rects.source, rects.destination, GetExecuteOption());
     };
     if (source.lvb_ != lvb_)
-        return DrawFrom(source, rects.source, blend);
+        return Marked(DrawFrom(source, rects.source, blend));
 
     // A shader cannot read the texture that it writes. Surfaces may share the S2S texture, so a recorded copy into it
     // must not be executed without the blend.
@@ -122,7 +123,7 @@ bool S2SRenderer::Blend(S2SRenderer& source, const CopyRects& rects) {
     const auto copyAndBlend = [&] {
         return lvb_->CopyFromLvb(s2s, rects.source, TopLeft(rects.source), option) && blend(s2s);
     };
-    return s2s && RunOnD3D11(copyAndBlend);
+    return Marked(s2s && RunOnD3D11(copyAndBlend));
 }
 
 }  // namespace tev::gfx

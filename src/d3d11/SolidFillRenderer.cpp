@@ -25,8 +25,8 @@ bool SolidFillRenderer::Render(const RECT& rect, ShaderLib::Color color) {
         return RunOnD3D11([&] { return lvb_->SolidFillLvb(rect, color, GetExecuteOption()); });
     };
     if (!HasDirectQueue())
-        return withShader();
-    return RecordEither([&] { return RenderUsingCopyEngine(rect, color); }, withShader);
+        return Marked(withShader());
+    return Marked(RecordEither([&] { return RenderUsingCopyEngine(rect, color); }, withShader));
 }
 
 bool SolidFillRenderer::RenderUsingCopyEngine(const RECT& rect, ShaderLib::Color color) {

@@ -10,8 +10,11 @@ public:
     explicit SolidFillRenderer(const CommandRendererParams& params)
         : CommandRenderer(params, LastWriter::SolidFill, D3D12_COMMAND_LIST_TYPE_DIRECT) {}
 
-    // A failure here counts as one of the copy engine.
-    void Init() { copyEngineFailed_ = HasDirectQueue() && !CreateRenderTargetView(); }
+    // A failure here counts as one of the copy engine, after which the shader fills; so it is always true.
+    bool Init() {
+        copyEngineFailed_ = HasDirectQueue() && !CreateRenderTargetView();
+        return true;
+    }
     bool Render(const RECT& rect, ShaderLib::Color color);
 
 private:

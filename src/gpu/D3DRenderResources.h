@@ -27,7 +27,8 @@ struct OssResource {
     bool ExecuteAndWait() const;
 };
 
-// The kind of work for which a queue last waited for all the others; more of that kind need not wait again.
+// The kind of work that drew last, whatever became of it. A copy-engine operation of another kind has its queue wait
+// for the other queues first.
 enum class LastWriter : uint32_t { SolidFill = 0, ScreenToScreen = 1, Upload = 2, Decode = 3, FrameEnd = 4 };
 
 // What the surfaces of one renderer share: the upload buffers, and the textures that screen-to-screen (S2S) copies pass
@@ -77,7 +78,16 @@ public:
     ID3D12Resource* GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height);
 
     LastWriter GetLastWriter() const { return lastWriter_; }
-    void SetLastWriter(LastWriter writer) { lastWriter_ = writer; }
+    void SetLastWriter(LastWriter writer) {
+        queueInOrder_ = queueInOrder_ && writer == lastWriter_;
+        lastWriter_ = writer;
+    }
+    // The queue of that kind has waited for all the others, and only work of that kind has been drawn since.
+    void SetQueueInOrder(LastWriter writer) {
+        lastWriter_ = writer;
+        queueInOrder_ = true;
+    }
+    bool IsQueueInOrder(LastWriter writer) const { return queueInOrder_ && writer == lastWriter_; }
 
 private:
     // Leaves the queues' books when it goes.
@@ -124,6 +134,8 @@ private:
     SIZE currentSize_ = {};
     SIZE smallestBuffer_ = {};
     LastWriter lastWriter_ = LastWriter::SolidFill;
+    // The mark alone does not tell that a queue waited: the work of that kind may have failed or run on Direct3D 11.
+    bool queueInOrder_ = false;
     OssResources surfaces_;
     std::map<uint32_t, S2STextures> s2sTextures_;
     std::shared_ptr<D3D11UploadBufferPool> embeddedD3D11Pool_;

@@ -1,0 +1,106 @@
+// The command renderers at the class: the mark that each leaves for the queues.
+#include <functional>
+
+#include "d3d11/BitBltRenderer.h"
+#include "d3d11/S2SRenderer.h"
+#include "d3d11/SolidFillRenderer.h"
+#include "tests/gpu/GpuFixture.h"
+
+namespace test {
+namespace {
+
+constexpr uint32_t kSide = 32;
+constexpr RECT kTile = {0, 0, 8, 8};
+constexpr CopyRects kMove = {kTile, {8, 8, 16, 16}};
+constexpr ShaderLib::Color kColor = {0x33, 0x66, 0x99};
+
+class CommandRenderers : public GpuFixture {
+protected:
+    CommandRenderers() {
+        if (!engine->Init("Test", device.Get(), lvb->GetTexture(), CopyEngine::CopyEngineBehaviour::Default) ||
+            !engine->IsUsingD3D12())
+            throw std::runtime_error("the engine is not on Direct3D 12");
+        engine->RegisterDestination("Destination");
+        entry = resources->AddOssResource(0, {engine, lvb});
+    }
+    ~CommandRenderers() override { resources->RemoveOssResource(entry); }
+
+    // Without the engine the renderer draws through the frame buffer alone.
+    CommandRendererParams Params(uint32_t id, bool withEngine, const D3DRenderSettings& settings = {}) const {
+        return {.surfaceId = id,
+                .width = kSide,
+                .height = kSide,
+                .settings = settings,
+                .resources = resources,
+                .copyEngine = withEngine ? engine : nullptr,
+                .lvb = lvb};
+    }
+
+    uint64_t QueueWaits() const { return platform.CallCount("ID3D12CommandQueue::Wait"); }
+
+    std::shared_ptr<D3D11Lvb> lvb = std::make_shared<D3D11Lvb>(Texture({kSide, kSide}).Get(), nullptr, false, nullptr);
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = std::make_shared<CopyEngine::D3D12CopyEngine>();
+    std::shared_ptr<D3DRenderResources> resources = std::make_shared<D3DRenderResources>(kFormat, false, 1U << 24);
+    D3DRenderResources::OssResources::iterator entry;
+};
+
+TEST_F(CommandRenderers, EveryOperationLeavesItsMarkWhateverBecomesOfIt) {
+    SolidFillRenderer fills(Params(0, false));
+    S2SRenderer copies(Params(0, false));
+    S2SRenderer otherCopies(Params(1, false));
+    BitBltRenderer uploads(Params(0, false));
+    const Image bitmap(8, 8, 0xFF336699);
+    const PackedPixels pixels = {bitmap.pixels.data(), bitmap.Pitch(), ColorspaceRgb32};
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        LastWriter mark;
+        const char* failing = nullptr;
+    };
+    const Case cases[] = {
+        {"fill", [&] { return fills.Render(kTile, kColor); }, LastWriter::SolidFill},
+        {"copy", [&] { return copies.Copy(kMove); }, LastWriter::ScreenToScreen},
+        {"blend", [&] { return copies.Blend(copies, kMove); }, LastWriter::ScreenToScreen},
+        {"upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, LastWriter::Upload},
+        // A surface of its own, whose S2S texture is not made yet.
+        {"failed copy", [&] { return otherCopies.Copy(kMove); }, LastWriter::ScreenToScreen,
+         "ID3D11Device::CreateTexture2D"},
+        {"failed upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, LastWriter::Upload, "Map"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resources->SetLastWriter(LastWriter::FrameEnd);
+        if (c.failing)
+            platform.FailCall(c.failing, E_FAIL, standins::kOnce);
+        EXPECT_EQ(c.run(), !c.failing);
+        EXPECT_EQ(resources->GetLastWriter(), c.mark);
+        platform.ClearFaults();
+    }
+}
+
+// Work of one kind that failed before its queue waited leaves the mark of that kind, but not the order that a wait
+// gives: the next of that kind still waits for the other queues.
+TEST_F(CommandRenderers, AQueueGoesOnWithoutWaitingOnlyAfterAWaitOfItsOwnKind) {
+    D3DRenderSettings settings;
+    settings.recoverCopyEngineFailure = false;
+    SolidFillRenderer fills(Params(0, true, settings));
+    S2SRenderer failing(Params(0, true, settings));
+    S2SRenderer copies(Params(1, true, settings));
+    ASSERT_TRUE(fills.Init());
+    ASSERT_TRUE(fills.Render(kTile, kColor));
+
+    platform.FailCall("ID3D12Device::CreateCommittedResource", E_FAIL, standins::kOnce);
+    EXPECT_FALSE(failing.Copy(kMove));
+    EXPECT_EQ(resources->GetLastWriter(), LastWriter::ScreenToScreen);
+
+    uint64_t waits = QueueWaits();
+    ASSERT_TRUE(copies.Copy(kMove));
+    EXPECT_GT(QueueWaits(), waits) << "the copy did not wait for the fill";
+
+    waits = QueueWaits();
+    ASSERT_TRUE(copies.Copy(kMove));
+    EXPECT_EQ(QueueWaits(), waits) << "a second copy waits again";
+}
+
+}  // namespace
+}  // namespace test
