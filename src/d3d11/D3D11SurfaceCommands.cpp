@@ -168,12 +168,13 @@ bool D3D11Surface::CmdBitBlt(const _QWRect* sourceRect, const _QWRect* /*destina
             return false;
         const bool drawn =
             source ? BitBltWithSource(*source, *rects, flags) : CopyBitmapOnD3DTexture(*info, bits, pitch, *rects);
+        // A blit that failed may still have written part of the destination, so what was saved there is stale.
+        if (!(flags & BitBltFlags::kSaveDestination))
+            gpu_->copies.RemoveSavedRects(rects->destination);
         if (!drawn) {
             TRACE_ERROR("the blit failed", id_, flags);
             return false;
         }
-        if (!(flags & BitBltFlags::kSaveDestination))
-            gpu_->copies.RemoveSavedRects(rects->destination);
         return RecordDrawing(true, rects->destination, hint);
     });
 }

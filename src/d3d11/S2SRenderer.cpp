@@ -67,7 +67,13 @@ bool S2SRenderer::SaveRect(const RECT& rect) {
         savedRects_.push_back(piece);
         return true;
     };
-    return backup && RunOnD3D11([&] { return std::ranges::all_of(SubtractRects(savedRects_, rect), save); });
+    if (!backup)
+        return false;
+    // A failed wait is only reported: the drawing that follows must not be lost for the sake of what lay beneath.
+    ExecuteAndWaitCopyEngineOperation();
+    const bool saved = std::ranges::all_of(SubtractRects(savedRects_, rect), save);
+    ExecuteAndWaitD3D11LvbOperation();
+    return saved;
 }
 
 // Each frame buffer records on its own, so the source's work is executed before the drawing, and the drawing before
