@@ -9,20 +9,9 @@
 namespace tev::gfx {
 namespace {
 
-// A source without a fourth byte is opaque, whatever the pooled buffer last held.
-HRESULT GfxD3D11LoadSurfaceFromMemory(const MappedPixels& destination, DXGI_FORMAT format, _QWPoint point,
-                                      const PackedPixels& source, const RECT& sourceRect) {
-    const auto fail = [](const char* reason) {
-        LogError("%s :: %s", "GfxD3D11LoadSurfaceFromMemory", reason);
-        return E_FAIL;
-    };
-    if (!destination.data || destination.pitch == 0)
-        return fail("DestMemory is nullptr or pitch is zero.");
-    if (format != DXGI_FORMAT_B8G8R8A8_UNORM)
-        return fail("Not a valid supported destination color format.");
-    if (!UnpackPixels(source, sourceRect, {destination.At(point.x, point.y), destination.pitch, kOpaque}))
-        return fail("Not a valid supported source color format.");
-    return S_OK;
+HRESULT RefuseLoad(FormatFor<const char*> format) {
+    LogError(format, "GfxD3D11LoadSurfaceFromMemory");
+    return E_FAIL;
 }
 
 // From the top left of a buffer that holds nothing else.
@@ -31,6 +20,24 @@ CopyRegion FromOwnBuffer(const RECT& destination) {
 }
 
 }  // namespace
+
+// A source without a fourth byte is opaque, whatever the pooled buffer last held.
+HRESULT GfxD3D11LoadSurfaceFromMemory(const MappedPixels& destination, DXGI_FORMAT format, _QWPoint point,
+                                      const PackedPixels& source, const RECT& sourceRect) {
+    if (!source.bits)
+        return RefuseLoad("%s :: SrcMemory is nullptr.");
+    if (!destination.data || destination.pitch == 0)
+        return RefuseLoad("%s :: DestMemory is nullptr or pitch is zero.");
+    if (source.format == Colorspace8bppPalette && !source.palette)
+        return RefuseLoad("%s :: source Palette is nullptr.");
+    if (PackedBytesPerPixel(source.format) == 0)
+        return RefuseLoad("%s :: Not a valid supported source color format.");
+    if (format != DXGI_FORMAT_B8G8R8A8_UNORM)
+        return RefuseLoad("%s :: Not a valid supported destination color format.");
+    if (!UnpackPixels(source, sourceRect, {destination.At(point.x, point.y), destination.pitch, kOpaque}))
+        return RefuseLoad("%s :: ColorConvertRgbToRgb failed");
+    return S_OK;
+}
 
 bool BitBltRenderer::CopyBitmapOnD3DTexture(const PackedPixels& bitmap, const CopyRects& rects) {
     return Marked(RunEither([&] { return UploadOnD3D12(bitmap, rects); },

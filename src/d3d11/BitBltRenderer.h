@@ -9,6 +9,10 @@
 
 namespace tev::gfx {
 
+// Converts `sourceRect` of the bitmap into a mapped buffer of that format, with its top left at `point`.
+HRESULT GfxD3D11LoadSurfaceFromMemory(const MappedPixels& destination, DXGI_FORMAT format, _QWPoint point,
+                                      const PackedPixels& source, const RECT& sourceRect);
+
 // Converts bitmaps into upload buffers, and copies those into the frame buffer. With "EnableOptimizedBltCopy" they are
 // gathered in one buffer that mirrors the surface; without it each has a buffer of its own.
 class BitBltRenderer final : public CommandRenderer, public PendingUploads {

@@ -1,4 +1,4 @@
-// The command renderers at the class: the mark that each leaves for the queues.
+// The command renderers at the class: the mark that each leaves for the queues, and the loading of bitmaps.
 #include <functional>
 
 #include "d3d11/BitBltRenderer.h"
@@ -100,6 +100,44 @@ TEST_F(CommandRenderers, AQueueGoesOnWithoutWaitingOnlyAfterAWaitOfItsOwnKind) {
     waits = QueueWaits();
     ASSERT_TRUE(copies.Copy(kMove));
     EXPECT_EQ(QueueWaits(), waits) << "a second copy waits again";
+}
+
+TEST(GfxD3D11LoadSurfaceFromMemory, RefusesWhatItCannotConvert) {
+    LogCapture log;
+    uint32_t into = 0;
+    const uint32_t from = 0;
+    const MappedPixels mapped = {reinterpret_cast<uint8_t*>(&into), 4};
+    struct Case {
+        const char* line;
+        PackedPixels source = {&from, 4, ColorspaceRgb32};
+        MappedPixels destination = {};
+        DXGI_FORMAT format = DXGI_FORMAT_B8G8R8A8_UNORM;
+    };
+    const Case cases[] = {
+        {"GfxD3D11LoadSurfaceFromMemory :: SrcMemory is nullptr.", {nullptr, 4, ColorspaceRgb32}, mapped},
+        {"GfxD3D11LoadSurfaceFromMemory :: DestMemory is nullptr or pitch is zero.",
+         {&from, 4, ColorspaceRgb32},
+         {mapped.data, 0}},
+        {"GfxD3D11LoadSurfaceFromMemory :: source Palette is nullptr.", {&from, 4, Colorspace8bppPalette}, mapped},
+        {"GfxD3D11LoadSurfaceFromMemory :: Not a valid supported source color format.",
+         {&from, 4, ColorspaceYuv420},
+         mapped},
+        {"GfxD3D11LoadSurfaceFromMemory :: Not a valid supported destination color format.",
+         {&from, 4, ColorspaceRgb32},
+         mapped,
+         DXGI_FORMAT_R10G10B10A2_UNORM},
+        {"GfxD3D11LoadSurfaceFromMemory :: ColorConvertRgbToRgb failed", {&from, 4, ColorspaceRgb32}, mapped},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        log.Clear();
+        into = 0x12345678;
+        // Only the last case has a rectangle that starts before the bitmap.
+        const RECT part = &c == &cases[std::size(cases) - 1] ? RECT{-1, 0, 1, 1} : RECT{0, 0, 1, 1};
+        EXPECT_EQ(GfxD3D11LoadSurfaceFromMemory(c.destination, c.format, {}, c.source, part), E_FAIL);
+        EXPECT_EQ(log.Count(c.line), 1u);
+        EXPECT_EQ(into, 0x12345678u);
+    }
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST(D3D11Surface, RefusesWhatItCannotDrawAndLeavesNoTrace) {
     EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&origin, &beyond, 8, 8, kSourceCopy, nullptr, nullptr));
     EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&origin, &origin, 0, 8, kSourceCopy, nullptr, nullptr));
     EXPECT_TRUE(session.log.Has("CmdSrcToSrcBitBlt: invalid region [0,0,0,8] size in bound [0,8]."));
+    const _QWPoint low = {0, kHeight - 24};
+    EXPECT_FALSE(surface.CmdSrcToSrcBitBlt(&low, &low, 0, 40, kSourceCopy, nullptr, nullptr));
+    EXPECT_TRUE(session.log.Has("CmdSrcToSrcBitBlt: invalid region [0,40,0,80] size in bound [0,24]."));
     EXPECT_FALSE(surface.Render(&origin, &origin, 8, 8, nullptr, nullptr));
     EXPECT_EQ(session->Renderer().CreateSurface(2, 0, 8), nullptr);
     EXPECT_EQ(session->Renderer().CreateSurface(2, 1 << 20, 8), nullptr);
