@@ -62,6 +62,8 @@ public:
     SurfaceKind GetSurfaceKind() const override { return SurfaceKind::D3D11; }
     void OnPresent() override;
     bool PerformPendingOperations() override;
+    // A slot of this class's own, after those of the interface; nothing calls it.
+    virtual bool Reserved41() { return true; }
 
     SourceTexture GetSourceTexture() const override;
     std::shared_ptr<D3D11Lvb> GetLvb() const override { return gpu_ ? gpu_->lvb : nullptr; }
