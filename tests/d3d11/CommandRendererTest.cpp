@@ -16,13 +16,7 @@ constexpr ShaderLib::Color kColor = {0x33, 0x66, 0x99};
 
 class CommandRenderers : public GpuFixture {
 protected:
-    CommandRenderers() {
-        if (!engine->Init("Test", device.Get(), lvb->GetTexture(), CopyEngine::CopyEngineBehaviour::Default) ||
-            !engine->IsUsingD3D12())
-            throw std::runtime_error("the engine is not on Direct3D 12");
-        engine->RegisterDestination("Destination");
-        entry = resources->AddOssResource(0, {engine, lvb});
-    }
+    CommandRenderers() { entry = resources->AddOssResource(0, {engine, lvb}); }
     ~CommandRenderers() override { resources->RemoveOssResource(entry); }
 
     // Without the engine the renderer draws through the frame buffer alone.
@@ -39,7 +33,7 @@ protected:
     uint64_t QueueWaits() const { return platform.CallCount("ID3D12CommandQueue::Wait"); }
 
     std::shared_ptr<D3D11Lvb> lvb = std::make_shared<D3D11Lvb>(Texture({kSide, kSide}).Get(), nullptr, false, nullptr);
-    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = std::make_shared<CopyEngine::D3D12CopyEngine>();
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = D3D12Engine(lvb->GetTexture());
     std::shared_ptr<D3DRenderResources> resources = std::make_shared<D3DRenderResources>(kFormat, false, 1U << 24);
     D3DRenderResources::OssResources::iterator entry;
 };

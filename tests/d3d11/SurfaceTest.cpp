@@ -102,46 +102,49 @@ TEST(D3D11Surface, CommandsAtTheEndsOfTheirRangesStayInside) {
     }
 }
 
+// A picture on the primary surface, and a tile on another, which is blitted to (8, 8) with the destination saved.
+struct SavedBeneathATile {
+    explicit SavedBeneathATile(Session& session) : surface(session.Primary()), other(session.CreateSurface(1, 16, 16)) {
+        EXPECT_TRUE(DrawImage(surface, picture, 0, 0) && DrawImage(other, tile, 0, 0));
+    }
+
+    bool Blit() {
+        picture.Paste(tile, 8, 8);
+        return surface.CmdBitBlt(nullptr, nullptr, {8, 8}, BitBltFlags::kSourceSurface | BitBltFlags::kSaveDestination,
+                                 &other, nullptr, nullptr, 0, kSourceCopy, nullptr, nullptr);
+    }
+
+    GfxSurface& surface;
+    GfxSurface& other;
+    Image picture = Noise(kWidth, kHeight, 1);
+    const Image tile = Noise(16, 16, 2);
+};
+
 // What a blit saved beneath itself is stale once another blit has been there, even one that failed: a scroll then moves
 // what the frame buffer shows.
 TEST(D3D11Surface, AFailedBlitStillDropsWhatWasSavedBeneathIt) {
     ModeSession session({}, kWidth, kHeight);
-    GfxSurface& surface = session->Primary();
-    GfxSurface& other = session->CreateSurface(1, 16, 16);
-    Image picture = Noise(kWidth, kHeight, 1);
-    const Image tile = Noise(16, 16, 2);
-    ASSERT_TRUE(DrawImage(surface, picture, 0, 0));
-    ASSERT_TRUE(DrawImage(other, tile, 0, 0));
-    ASSERT_TRUE(surface.CmdBitBlt(nullptr, nullptr, {8, 8}, BitBltFlags::kSourceSurface | BitBltFlags::kSaveDestination,
-                                  &other, nullptr, nullptr, 0, kSourceCopy, nullptr, nullptr));
-    picture.Paste(tile, 8, 8);
-
+    SavedBeneathATile scene(*session);
+    ASSERT_TRUE(scene.Blit());
     session.platform->FailCall("Map", E_FAIL, standins::kOnce);
-    EXPECT_FALSE(DrawImage(surface, Noise(16, 16, 3), 8, 8));
+    EXPECT_FALSE(DrawImage(scene.surface, Noise(16, 16, 3), 8, 8));
     const _QWPoint from = {8, 8};
     const _QWPoint to = {40, 8};
-    ASSERT_TRUE(surface.CmdSrcToSrcBitBlt(&to, &from, 16, 16, kSourceCopy, nullptr, nullptr));
-    picture.Paste(tile, 40, 8);
-    EXPECT_TRUE(SameImage(ReadBack(surface), picture));
+    ASSERT_TRUE(scene.surface.CmdSrcToSrcBitBlt(&to, &from, 16, 16, kSourceCopy, nullptr, nullptr));
+    scene.picture.Paste(scene.tile, 40, 8);
+    EXPECT_TRUE(SameImage(ReadBack(scene.surface), scene.picture));
 }
 
 // The wait of Direct3D 11 for the queues, before the destination is saved, is only reported.
 TEST(D3D11Surface, ASavingBlitDrawsThoughTheWaitForTheQueuesFailed) {
     ModeSession session(kQueues, kWidth, kHeight);
-    GfxSurface& surface = session->Primary();
-    GfxSurface& other = session->CreateSurface(1, 16, 16);
-    Image picture = Noise(kWidth, kHeight, 1);
-    const Image tile = Noise(16, 16, 2);
-    ASSERT_TRUE(DrawImage(surface, picture, 0, 0));
-    ASSERT_TRUE(DrawImage(other, tile, 0, 0));
+    SavedBeneathATile scene(*session);
     session.platform->ResetCounters();
     session.platform->FailCall("ID3D11DeviceContext4::Wait", E_FAIL, standins::kOnce);
-    EXPECT_TRUE(surface.CmdBitBlt(nullptr, nullptr, {8, 8}, BitBltFlags::kSourceSurface | BitBltFlags::kSaveDestination,
-                                  &other, nullptr, nullptr, 0, kSourceCopy, nullptr, nullptr));
+    EXPECT_TRUE(scene.Blit());
     EXPECT_EQ(session.platform->GetCounters().faultsInjected, 1u);
     EXPECT_TRUE(session.log.Has("D3D12CopyEngine::WaitD3D11ImmediateContextOnD3D12CommandQueues"));
-    picture.Paste(tile, 8, 8);
-    EXPECT_TRUE(SameImage(ReadBack(surface), picture));
+    EXPECT_TRUE(SameImage(ReadBack(scene.surface), scene.picture));
 }
 
 TEST(D3D11Surface, MarksAFillAndABlitDirtyAsClippedAndAScrollAsGiven) {

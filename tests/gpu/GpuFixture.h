@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "gpu/D3D11Lvb.h"
+#include "gpu/copyengine/D3D12CopyEngine.h"
 #include "gpu/upload/D3D11TextureMap.h"
 #include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
@@ -46,6 +48,16 @@ protected:
         ComPtr<ID3D11Texture2D> texture;
         Check(device->CreateTexture2D(&desc, &data, &texture));
         return texture;
+    }
+
+    // An engine on Direct3D 12 that copies into the texture.
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> D3D12Engine(ID3D11Texture2D* destination) const {
+        auto engine = std::make_shared<CopyEngine::D3D12CopyEngine>();
+        if (!engine->Init("Test", device.Get(), destination, CopyEngine::CopyEngineBehaviour::Default) ||
+            !engine->IsUsingD3D12())
+            throw std::runtime_error("the engine is not on Direct3D 12");
+        engine->RegisterDestination("Destination");
+        return engine;
     }
 
     // What the immediate context has been given so far.

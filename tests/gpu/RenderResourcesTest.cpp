@@ -44,12 +44,6 @@ constexpr auto kQueue = D3D12_COMMAND_LIST_TYPE_COPY;
 
 class Resources : public GpuFixture {
 protected:
-    Resources() {
-        if (!engine->Init("Test", device.Get(), lvb->GetTexture(), CopyEngine::CopyEngineBehaviour::Default) ||
-            !engine->IsUsingD3D12())
-            throw std::runtime_error("the engine is not on Direct3D 12");
-        engine->RegisterDestination("Destination");
-    }
     ~Resources() override { Stop(); }
 
     void Start(uint32_t maxPoolBytes, bool optimizeGpuMemoryUse = false) {
@@ -65,7 +59,7 @@ protected:
     }
 
     std::shared_ptr<D3D11Lvb> lvb = std::make_shared<D3D11Lvb>(Texture({kSide, kSide}).Get(), nullptr, false, nullptr);
-    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = std::make_shared<CopyEngine::D3D12CopyEngine>();
+    std::shared_ptr<CopyEngine::D3D12CopyEngine> engine = D3D12Engine(lvb->GetTexture());
     std::optional<D3DRenderResources> resources;
     D3DRenderResources::OssResources::iterator entry;
 };
