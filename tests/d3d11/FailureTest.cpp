@@ -12,7 +12,8 @@ constexpr int kHeight = 64;
 // A frame with every kind of work that the queues do, each step of which depends on the ones before.
 class Scene {
 public:
-    explicit Scene(Session& session) : primary_(session.Primary()), other_(session.CreateSurface(1, 32, 32)) {}
+    explicit Scene(Session& session)
+        : session_(session), primary_(session.Primary()), other_(session.CreateSurface(1, 32, 32)) {}
 
     testing::AssertionResult Draw(uint32_t seed) {
         picture = Noise(kWidth, kHeight, seed);
@@ -35,12 +36,33 @@ public:
         return drawn ? testing::AssertionSuccess() : testing::AssertionFailure() << "a command was refused";
     }
 
+    // Draws the frame and presents it, and the screen comes to show it.
+    testing::AssertionResult Shows(uint32_t seed) {
+        if (testing::AssertionResult drawn = Draw(seed); !drawn)
+            return drawn;
+        if (session_.EndFrame() != RenderResult::Done)
+            return testing::AssertionFailure() << "the frame was not presented";
+        return ScreenShows(picture);
+    }
+
     Image picture;
 
 private:
+    Session& session_;
     GfxSurface& primary_;
     GfxSurface& other_;
 };
+
+// The renderer anew with a scene, and the call failing over that range of its uses from now on.
+Scene RestartFailing(ModeSession& session, const char* call, standins::FaultRange range) {
+    session.platform->ClearFaults();
+    session->StopRenderer();
+    session->StartRenderer();
+    Scene scene(*session);
+    session.platform->ResetCounters();
+    session.platform->FailCall(call, E_FAIL, range);
+    return scene;
+}
 
 // Each call in turn starts to fail at each of its uses in the frame, and goes on failing unless it is a signal, without
 // which nothing could be put in order.
@@ -60,20 +82,11 @@ TEST(FailingCopyEngine, FallsBackWithNoPixelLost) {
             uint64_t skip = 0;
             for (;; ++skip) {
                 SCOPED_TRACE(testing::Message() << call << " after " << skip << ", " << mode);
-                session.platform->ClearFaults();
-                session->StopRenderer();
-                session->StartRenderer();
-                Scene scene(*session);
-                session.platform->ResetCounters();
-                session.platform->FailCall(call, E_FAIL, {skip, count});
-                ASSERT_TRUE(scene.Draw(1));
-                ASSERT_EQ(session->EndFrame(), RenderResult::Done);
-                ASSERT_TRUE(ScreenShows(scene.picture));
+                Scene scene = RestartFailing(session, call, {skip, count});
+                ASSERT_TRUE(scene.Shows(1));
                 if (session.platform->GetCounters().faultsInjected == 0)
                     break;
-                ASSERT_TRUE(scene.Draw(2));
-                ASSERT_EQ(session->EndFrame(), RenderResult::Done);
-                ASSERT_TRUE(ScreenShows(scene.picture));
+                ASSERT_TRUE(scene.Shows(2));
             }
             EXPECT_GT(skip, 1u) << call;
         }
@@ -105,6 +118,27 @@ TEST(FailingCopyEngine, ASurfaceWithoutOneStaysInOrderWithThoseThatHaveOne) {
     session.platform->FailCall("ID3D12Device::OpenSharedHandle", E_FAIL, standins::kOnce);
     EXPECT_TRUE(StreamReadsBack(*session, StreamProfile::D3D11Whole(false), 5, 150));
     EXPECT_EQ(session.log.Count("Copy Engine (OSS Dest) d3d12 initialization failed."), 1u);
+}
+
+// A write that fails in the middle of a batch costs at most the command that it served: the next frame is whole.
+TEST(FailingBatch, AWriteThatFailsHalfwayLeavesTheNextFrameWhole) {
+    const Mode modes[] = {{.name = "Batched", .batched = true},
+                          {.name = "QueuesBatched", .queues = kAllQueues, .batched = true}};
+    for (const Mode& mode : modes) {
+        ModeSession session(mode, kWidth, kHeight);
+        uint64_t skip = 0;
+        for (;; ++skip) {
+            SCOPED_TRACE(testing::Message() << "Map after " << skip << ", " << mode);
+            Scene scene = RestartFailing(session, "Map", {skip, 1});
+            // Whether or not all of it is accepted.
+            scene.Draw(1);
+            session->EndFrame();
+            if (session.platform->GetCounters().faultsInjected == 0)
+                break;
+            ASSERT_TRUE(scene.Shows(2));
+        }
+        EXPECT_GT(skip, 1u) << mode;
+    }
 }
 
 // The commands were accepted long before, so only the flush can tell.
