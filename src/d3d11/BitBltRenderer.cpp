@@ -115,10 +115,10 @@ std::optional<BitBltRenderer::D3D11Upload> BitBltRenderer::BeginD3D11Upload(cons
 bool BitBltRenderer::EndD3D11Upload(D3D11Upload& upload, std::span<const CopyRegion> copies) {
     upload.mapping.Unmap();
     return RunOnD3D11([&] {
-        if (!lvb_->CopyToLvb(upload.buffer->resource.Get(), copies, GetUploadOption()))
-            return false;
+        // The frame buffer hands the buffer back, also when the copy fails: part of it may have been recorded.
+        const bool copied = lvb_->CopyToLvb(upload.buffer->resource.Get(), copies, GetUploadOption());
         upload.buffer.LeaveToGpu();
-        return true;
+        return copied;
     });
 }
 

@@ -50,12 +50,22 @@ ID3D11DeviceContext* D3D11Lvb::CheckExecuteOption(Option option) const {
 
 template <class Work>
 bool D3D11Lvb::Write(const char* function, ID3D11Resource* used, Option option, Work&& work) {
+    // The GPU has not been given `used`, so its owner may have it back.
+    const auto refuse = [&] {
+        if (used)
+            tracker_->NotifyRelease(used);
+        return false;
+    };
     ID3D11DeviceContext* const context = CheckExecuteOption(option);
     if (!context)
-        return Refuse("%s :: device context is nullptr.\n", function);
+        return refuse() || Refuse("%s :: device context is nullptr.\n", function);
     const bool recorded = context == deferred_.Get();
-    if ((!recorded && FAILED(Execute())) || !work(context))
-        return false;
+    // A write that fails part of the way has given the GPU its first part all the same, which must run in its place,
+    // and keep what it reads until then.
+    bool issued = false;
+    const bool done = (recorded || SUCCEEDED(Execute())) && work(context, issued);
+    if (!done && !issued)
+        return refuse();
 
     state_ = recorded ? State::Recorded : State::Executed;
     if (used && fenceUsable_)
@@ -69,7 +79,7 @@ bool D3D11Lvb::Write(const char* function, ID3D11Resource* used, Option option, 
     } else if (used) {
         tracker_->NotifyRelease(used);
     }
-    return true;
+    return done;
 }
 
 bool D3D11Lvb::CopyToLvb(ID3D11Resource* source, const RECT& sourceRect, _QWPoint destination, Option option) {
@@ -78,17 +88,19 @@ bool D3D11Lvb::CopyToLvb(ID3D11Resource* source, const RECT& sourceRect, _QWPoin
 }
 
 bool D3D11Lvb::CopyToLvb(ID3D11Resource* source, std::span<const CopyRegion> regions, Option option) {
-    return Write("CopyToLvb", source, option, [&](ID3D11DeviceContext* context) {
-        return std::ranges::all_of(regions,
-                                   [&](const CopyRegion& region) { return CopyRegionIn(context, source, region); });
+    return Write("CopyToLvb", source, option, [&](ID3D11DeviceContext* context, bool& issued) {
+        return std::ranges::all_of(
+            regions, [&](const CopyRegion& region) { return CopyRegionIn(context, source, region, issued); });
     });
 }
 
-bool D3D11Lvb::CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region) {
+bool D3D11Lvb::CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region,
+                            bool& issued) {
     const RECT& sourceRect = region.source;
     const auto [x, y] = region.destination;
     if (!bypass_) {
         CopyRect(context, texture_.Get(), {x, y}, source, sourceRect);
+        issued = true;
         return true;
     }
     const RECT destination = PlacedAt(sourceRect, {x, y});
@@ -98,13 +110,14 @@ bool D3D11Lvb::CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source
     for (const LvbRegion& piece : *pieces) {
         CopyRect(context, piece.buffer.Get(), TopLeft(piece.BufferRect()), source,
                  Moved(piece.rect, int64_t{sourceRect.left} - x, int64_t{sourceRect.top} - y));
+        issued = true;
     }
     return MarkDrawn(destination);
 }
 
 bool D3D11Lvb::CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, _QWPoint point, Option option) {
-    const bool copied = Write("CopyFromLvb", destination, option, [&](ID3D11DeviceContext* context) {
-        return CopyRectOut(context, destination, sourceRect, point);
+    const bool copied = Write("CopyFromLvb", destination, option, [&](ID3D11DeviceContext* context, bool& issued) {
+        return CopyRectOut(context, destination, sourceRect, point, issued);
     });
     // A recorded read counts once more than a write.
     if (copied && state_ == State::Recorded)
@@ -112,10 +125,11 @@ bool D3D11Lvb::CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, 
     return copied;
 }
 
-bool D3D11Lvb::CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect,
-                           _QWPoint point) {
+bool D3D11Lvb::CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect, _QWPoint point,
+                           bool& issued) {
     if (!bypass_) {
         CopyRect(context, destination, point, texture_.Get(), rect);
+        issued = true;
         return true;
     }
     const std::optional<std::vector<LvbRegion>> pieces = swapChains_->GetLvbRegion(rect);
@@ -124,25 +138,27 @@ bool D3D11Lvb::CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destina
     for (const LvbRegion& piece : *pieces) {
         const RECT target = Moved(piece.rect, int64_t{point.x} - rect.left, int64_t{point.y} - rect.top);
         CopyRect(context, destination, TopLeft(target), piece.buffer.Get(), piece.BufferRect());
+        issued = true;
     }
     return true;
 }
 
 // No pool waits for the scratch texture, so this spares the GPU two signals, each of which is a submission.
 bool D3D11Lvb::CopyWithinLvb(ID3D11Resource* scratch, const RECT& sourceRect, _QWPoint destination, Option option) {
-    return Write("CopyToLvb", nullptr, option, [&](ID3D11DeviceContext* context) {
-        return CopyRectOut(context, scratch, sourceRect, TopLeft(sourceRect)) &&
-               CopyRegionIn(context, scratch, {sourceRect, {destination.x, destination.y}});
+    return Write("CopyToLvb", nullptr, option, [&](ID3D11DeviceContext* context, bool& issued) {
+        return CopyRectOut(context, scratch, sourceRect, TopLeft(sourceRect), issued) &&
+               CopyRegionIn(context, scratch, {sourceRect, {destination.x, destination.y}}, issued);
     });
 }
 
 bool D3D11Lvb::BlendToLvb(ID3D11Texture2D* source, const RECT& sourceRect, const RECT& destinationRect, Option option) {
-    return Write("BlendToLvb", source, option, [&](ID3D11DeviceContext* context) {
+    // A blend that fails has dispatched nothing.
+    return Write("BlendToLvb", source, option, [&](ID3D11DeviceContext* context, bool& issued) {
         if (bypass_)
             return true;
         ShaderLib::AlphaBlend* const blend = FindAlphaBlend();
         if (blend && blend->Render(context, source, sourceRect, destinationRect))
-            return true;
+            return issued = true;
         return Refuse("%s: SrcRect = {%d, %d, %d, %d}, DestRect = {%d, %d, %d, %d}. failed.", "BlendToLvb",
                       sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom, destinationRect.left,
                       destinationRect.top, destinationRect.right, destinationRect.bottom);
@@ -150,10 +166,13 @@ bool D3D11Lvb::BlendToLvb(ID3D11Texture2D* source, const RECT& sourceRect, const
 }
 
 bool D3D11Lvb::SolidFillLvb(const RECT& rect, ShaderLib::Color color, Option option) {
-    return Write("SolidFillLvb", nullptr, option, [&](ID3D11DeviceContext* context) {
+    // A fill that fails has drawn nothing.
+    return Write("SolidFillLvb", nullptr, option, [&](ID3D11DeviceContext* context, bool& issued) {
         const auto fill = [&](ID3D11Texture2D* target, const RECT& area) {
             ShaderLib::SolidFill* const effect = FindSolidFill(target);
-            return effect && effect->Render(context, area, color);
+            const bool filled = effect && effect->Render(context, area, color);
+            issued |= filled;
+            return filled;
         };
         if (!bypass_)
             return fill(texture_.Get(), rect);

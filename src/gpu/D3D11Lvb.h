@@ -40,7 +40,10 @@ public:
     D3D11Lvb& operator=(const D3D11Lvb&) = delete;
 
     // The caller has clipped the rectangles to both textures. In bypass the other end may be GetTexture(), which
-    // carries the picture to the windows and back.
+    // carries the picture to the windows and back. The resource that a write is given comes back through the tracker,
+    // whether the write succeeds or not: at once when the GPU has not been given it, as after any write when there is
+    // no usable fence, and otherwise once the work has run. A write that fails part of the way leaves its first part
+    // to run as a write that succeeded would.
     bool CopyToLvb(ID3D11Resource* source, const RECT& sourceRect, _QWPoint destination, Option option);
     bool CopyToLvb(ID3D11Resource* source, std::span<const CopyRegion> regions, Option option);
     bool CopyFromLvb(ID3D11Resource* destination, const RECT& sourceRect, _QWPoint point, Option option);
@@ -83,13 +86,15 @@ public:
     const std::shared_ptr<D3D11SwapChains>& GetSwapChains() const { return swapChains_; }
 
 private:
-    // Runs `work(context)` on the context that the option chooses, and keeps the books.
+    // Runs `work(context, issued)` on the context that the option chooses, and keeps the books. The work sets `issued`
+    // once it has given the context anything, even if it fails later.
     template <class Work>
     bool Write(const char* function, ID3D11Resource* used, Option option, Work&& work);
     // The context that a write with this option runs on.
     ID3D11DeviceContext* CheckExecuteOption(Option option) const;
-    bool CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region);
-    bool CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect, _QWPoint point);
+    bool CopyRegionIn(ID3D11DeviceContext* context, ID3D11Resource* source, const CopyRegion& region, bool& issued);
+    bool CopyRectOut(ID3D11DeviceContext* context, ID3D11Resource* destination, const RECT& rect, _QWPoint point,
+                     bool& issued);
     ShaderLib::SolidFill* FindSolidFill(ID3D11Texture2D* target);
     ShaderLib::AlphaBlend* FindAlphaBlend();
     void SignalCommandQueue();

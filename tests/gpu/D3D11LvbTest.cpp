@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 #include <set>
 
@@ -162,6 +163,68 @@ TEST_P(EveryFrameBuffer, RecordsOnlyWithAFenceAndHandsASourceBackOnlyOnceItIsRea
 INSTANTIATE_TEST_SUITE_P(, EveryFrameBuffer, testing::Combine(testing::Bool(), testing::Bool()), [](const auto& info) {
     return std::string(std::get<0>(info.param) ? "Fence" : "NoFence") + (std::get<1>(info.param) ? "Bypass" : "");
 });
+
+class BypassingFrameBuffer : public EveryFrameBuffer {};
+
+// The first part reaches the GPU in its turn, and the source goes back only once that has run.
+TEST_P(BypassingFrameBuffer, AWriteThatFailsPartOfTheWayStillHasItsFirstPartRun) {
+    Listen(lvb);
+    const Image tile = Noise(20, 10, 3);
+    const ComPtr<ID3D11Texture2D> source = Texture(tile);
+    const RECT part = {0, 0, 20, 10};
+    const RECT across = {40, 30, 60, 35};
+    const Pixel color = 0x123456;
+    const struct {
+        const char* name;
+        const char* failingCall;
+        uint64_t callsBeforeIt;
+        std::function<bool(Option)> write;
+        std::function<void()> firstPart;
+        ID3D11Resource* used;
+    } kWrites[] = {
+        {"a copy of two regions, the second into the other window", "GetBuffer", 1,
+         [&](Option option) {
+             const CopyRegion regions[] = {{part, {10, 5}}, {part, {55, 20}}};
+             return lvb.CopyToLvb(source.Get(), regions, option);
+         },
+         [&] { model.Paste(tile, 10, 5); }, source.Get()},
+        // Of the colour and the vertices of the first piece, then of the colour of the second.
+        {"a fill across both windows", "Map", 2,
+         [&](Option option) { return lvb.SolidFillLvb(across, {0x12, 0x34, 0x56}, option); },
+         [&] { model.Fill(Intersection(across, kWindowRects[0]), color | 0xFF000000); }, nullptr},
+    };
+    for (const auto& write : kWrites) {
+        for (const Option option : {Option::ExecuteWhenFull, Option::Execute}) {
+            SCOPED_TRACE(testing::Message() << write.name << ", option " << static_cast<int>(option));
+            ASSERT_EQ(lvb.ExecuteAndWaitOperationQueue(), S_OK);
+            released.clear();
+            platform.FailCall(write.failingCall, E_FAIL, {.skip = write.callsBeforeIt, .count = 1});
+            EXPECT_FALSE(write.write(option));
+            platform.ClearFaults();
+            const bool recorded = fences && option == Option::ExecuteWhenFull;
+            EXPECT_EQ(lvb.GetState(), recorded ? State::Recorded : State::Executed);
+            if (write.used)
+                EXPECT_EQ(released.contains(write.used), !fences);
+            write.firstPart();
+            EXPECT_TRUE(SameImage(Shown(), model));
+            ASSERT_EQ(lvb.ExecuteAndWaitOperationQueue(), S_OK);
+            if (write.used)
+                EXPECT_TRUE(released.contains(write.used));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, BypassingFrameBuffer, testing::Combine(testing::Bool(), testing::Values(true)),
+                         [](const auto& info) { return std::string(std::get<0>(info.param) ? "Fence" : "NoFence"); });
+
+TEST_F(FrameBuffer, AWriteThatFailsBeforeItBeginsHandsItsSourceBackAtOnce) {
+    const ComPtr<ID3D11Texture2D> other = Texture({kWidth, kHeight});
+    D3D11Lvb lvb(Texture({kWidth, kHeight}).Get(), nullptr, true, nullptr);
+    Listen(lvb);
+    EXPECT_FALSE(lvb.CopyToLvb(other.Get(), kWhole, {}, Option::Record));
+    EXPECT_EQ(lvb.GetState(), State::Idle);
+    EXPECT_TRUE(released.contains(other.Get()));
+}
 
 TEST_F(FrameBuffer, TheFiftyFirstCountedWriteExecutesAndAReadCountsTwice) {
     const ComPtr<ID3D11Texture2D> other = Texture({kWidth, kHeight});
