@@ -1,5 +1,7 @@
 #include "gpu/shaderlib/IdlePipeline.h"
 
+#include <array>
+
 #include "core/util/Handles.h"
 
 namespace ShaderLib {
@@ -33,32 +35,83 @@ bool HasInputs(ID3D11DeviceContext* context) {
     context->IAGetVertexBuffers(0, 1, &vertices, &stride, &offset);
     context->VSGetConstantBuffers(kViewportSlot, 1, &vertexConstants);
     context->PSGetConstantBuffers(kFillColorSlot, 1, &pixelConstants);
-    return layout || topology != D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED || vertices || vertexConstants || pixelConstants;
+    return layout || topology != D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED || vertices || stride != 0 || offset != 0 ||
+           vertexConstants || pixelConstants;
 }
 
+// Lets go of the views that a getter returned.
+template <class View, size_t kCount>
+bool AnyOf(const std::array<View*, kCount>& views) {
+    bool any = false;
+    for (View* const view : views) {
+        if (view) {
+            view->Release();
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Of a getter of the form (first slot, count, views).
+template <class View, size_t kCount>
+bool AnyBound(ID3D11DeviceContext* context, void (STDMETHODCALLTYPE ID3D11DeviceContext::*get)(UINT, UINT, View**),
+              UINT count = kCount) {
+    std::array<View*, kCount> views = {};
+    (context->*get)(0, count, views.data());
+    return AnyOf(views);
+}
+
+// Binding the fill's target for output would take it off any input where it is bound.
+bool HasShaderResources(ID3D11DeviceContext* context) {
+    using Context = ID3D11DeviceContext;
+    using View = ID3D11ShaderResourceView;
+    constexpr size_t kSlots = D3D11_COMMONSHADER_INPUT_RESOURCE_SLOT_COUNT;
+    return AnyBound<View, kSlots>(context, &Context::VSGetShaderResources) ||
+           AnyBound<View, kSlots>(context, &Context::PSGetShaderResources) ||
+           AnyBound<View, kSlots>(context, &Context::GSGetShaderResources) ||
+           AnyBound<View, kSlots>(context, &Context::HSGetShaderResources) ||
+           AnyBound<View, kSlots>(context, &Context::DSGetShaderResources) ||
+           AnyBound<View, kSlots>(context, &Context::CSGetShaderResources);
+}
+
+UINT UnorderedAccessSlots(ID3D11DeviceContext* context) {
+    ComPtr<ID3D11Device> device;
+    context->GetDevice(&device);
+    return device->GetFeatureLevel() >= D3D_FEATURE_LEVEL_11_1 ? D3D11_1_UAV_SLOT_COUNT
+                                                               : D3D11_PS_CS_UAV_REGISTER_COUNT;
+}
+
+// As much as can be bound at once: binding one render target takes all others off.
 bool HasOutputs(ID3D11DeviceContext* context) {
+    const UINT unorderedSlots = UnorderedAccessSlots(context);
     UINT viewportCount = 0;
     ComPtr<ID3D11RasterizerState> rasterizer;
     ComPtr<ID3D11BlendState> blend;
     float blendFactor[4];
     UINT sampleMask;
-    ComPtr<ID3D11RenderTargetView> target;
+    std::array<ID3D11RenderTargetView*, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> targets = {};
+    std::array<ID3D11UnorderedAccessView*, D3D11_1_UAV_SLOT_COUNT> unordered = {};
     ComPtr<ID3D11DepthStencilView> depth;
     ComPtr<ID3D11Predicate> predicate;
     BOOL predicateValue;
     context->RSGetViewports(&viewportCount, nullptr);
     context->RSGetState(&rasterizer);
     context->OMGetBlendState(&blend, blendFactor, &sampleMask);
-    context->OMGetRenderTargets(1, &target, &depth);
+    context->OMGetRenderTargetsAndUnorderedAccessViews(targets.size(), targets.data(), &depth, 0, unorderedSlots,
+                                                       unordered.data());
     context->GetPredication(&predicate, &predicateValue);
-    return viewportCount > 0 || rasterizer || blend || sampleMask != D3D11_DEFAULT_SAMPLE_MASK || target || depth ||
-           predicate;
+    // Both are looked at, so that every view is let go of.
+    const bool views = AnyOf(targets) + AnyOf(unordered) > 0;
+    return viewportCount > 0 || rasterizer || blend || sampleMask != D3D11_DEFAULT_SAMPLE_MASK || views || depth ||
+           predicate ||
+           AnyBound<ID3D11UnorderedAccessView, D3D11_1_UAV_SLOT_COUNT>(
+               context, &ID3D11DeviceContext::CSGetUnorderedAccessViews, unorderedSlots);
 }
 
 }  // namespace
 
 bool IsPipelineIdle(ID3D11DeviceContext* context) {
-    return !HasShaders(context) && !HasInputs(context) && !HasOutputs(context);
+    return !HasShaders(context) && !HasInputs(context) && !HasShaderResources(context) && !HasOutputs(context);
 }
 
 void MakePipelineIdle(ID3D11DeviceContext* context) {

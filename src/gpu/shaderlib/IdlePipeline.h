@@ -11,7 +11,8 @@ namespace ShaderLib {
 constexpr UINT kViewportSlot = 1;   // of the vertex shaders
 constexpr UINT kFillColorSlot = 2;  // of the pixel shader
 
-// Whether all that a fill binds, and all else that would bear on its pixels, is as in a fresh state.
+// Whether all that a fill binds, all that binding its target would take off (a view of any texture, and every other
+// render target), and all else that would bear on its pixels, is as in a fresh state.
 bool IsPipelineIdle(ID3D11DeviceContext* context);
 
 // Takes off what a fill has bound.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -360,6 +361,72 @@ TEST_F(Effects, AFillNeitherFeelsNorDisturbsALoneBindingOfTheCaller) {
     fillNextRow();
     immediate_->PSGetConstantBuffers(kFillColorSlot, 1, &bound);
     EXPECT_EQ(bound.Get(), constants.Get());
+    EXPECT_TRUE(Matches(picture));
+}
+
+// Binding the fill's target for output takes it off every input, and binding one target takes the others off.
+TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
+    Picture picture = Noise(16, 16, kBlendable);
+    const Picture other = Noise(16, 16, kBlendable);
+    SolidFill fill(picture.texture.Get());
+    ASSERT_TRUE(fill.Init());
+    ComPtr<ID3D11ShaderResourceView> ownInput;
+    ComPtr<ID3D11UnorderedAccessView> ownOutput;
+    ComPtr<ID3D11RenderTargetView> otherTarget;
+    ASSERT_HRESULT_SUCCEEDED(device_->CreateShaderResourceView(picture.texture.Get(), nullptr, &ownInput));
+    ASSERT_HRESULT_SUCCEEDED(device_->CreateUnorderedAccessView(picture.texture.Get(), nullptr, &ownOutput));
+    ASSERT_HRESULT_SUCCEEDED(device_->CreateRenderTargetView(other.texture.Get(), nullptr, &otherTarget));
+    ID3D11RenderTargetView* const inSlotOne[] = {nullptr, otherTarget.Get()};
+
+    const struct {
+        const char* name;
+        IUnknown* view;
+        std::function<void()> bind;
+        std::function<IUnknown*()> bound;  // a new reference
+    } kBindings[] = {
+        {"its target in a pixel shader's input", ownInput.Get(),
+         [&] { immediate_->PSSetShaderResources(0, 1, ownInput.GetAddressOf()); },
+         [&] {
+             ID3D11ShaderResourceView* view = nullptr;
+             immediate_->PSGetShaderResources(0, 1, &view);
+             return view;
+         }},
+        {"its target in a compute shader's input", ownInput.Get(),
+         [&] { immediate_->CSSetShaderResources(5, 1, ownInput.GetAddressOf()); },
+         [&] {
+             ID3D11ShaderResourceView* view = nullptr;
+             immediate_->CSGetShaderResources(5, 1, &view);
+             return view;
+         }},
+        {"its target in a compute shader's output", ownOutput.Get(),
+         [&] { immediate_->CSSetUnorderedAccessViews(1, 1, ownOutput.GetAddressOf(), nullptr); },
+         [&] {
+             ID3D11UnorderedAccessView* view = nullptr;
+             immediate_->CSGetUnorderedAccessViews(1, 1, &view);
+             return view;
+         }},
+        {"another target in slot 1", otherTarget.Get(), [&] { immediate_->OMSetRenderTargets(2, inSlotOne, nullptr); },
+         [&] {
+             ID3D11RenderTargetView* views[2] = {};
+             immediate_->OMGetRenderTargets(2, views, nullptr);
+             if (views[0])
+                 views[0]->Release();
+             return views[1];
+         }},
+    };
+    uint8_t row = 0;
+    for (const auto& binding : kBindings) {
+        SCOPED_TRACE(binding.name);
+        immediate_->ClearState();
+        binding.bind();
+        const RECT rect = {0, row, 16, row + 1};
+        EXPECT_TRUE(fill.Render(immediate_.Get(), rect, {row, 2, 3}));
+        picture.Fill(rect, Opaque({row++, 2, 3}));
+        ComPtr<IUnknown> bound;
+        bound.Attach(binding.bound());
+        EXPECT_EQ(bound.Get(), binding.view);
+        immediate_->ClearState();
+    }
     EXPECT_TRUE(Matches(picture));
 }
 
