@@ -1,6 +1,7 @@
 // A session's life, over and over: with the first of its calls failing, then the second, and so on to the end of its
 // first frame; and with none.
 #include "core/util/Handles.h"
+#include "tests/robustness/Variants.h"
 #include "tests/robustness/Visitor.h"
 #include "tests/support/LogCapture.h"
 
@@ -109,6 +110,20 @@ TEST_P(Faults, EachAllocationAndCallWhenSeamlessAndDimmed) {
     Sweep(Of(WatchedLibrary::systemCalls));
     Sweep(OfDirect3D(E_OUTOFMEMORY));
 }
+
+// Uploads gathered into one batch of several regions, each of which asks for a back buffer of its own in bypass.
+using FaultsInBatches = Faults;
+
+TEST_P(FaultsInBatches, EachCallOfDirect3DHalfwayThroughABatchedWrite) {
+    visitor.uploadsApart = true;
+    failsSilently = true;
+    Sweep(OfDirect3D(E_FAIL));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FaultsInBatches,
+                         testing::Values(renderers::Batching(renderers::kD3D11Bypass),
+                                         renderers::Batching(renderers::kD3D11)),
+                         testing::PrintToStringParamName());
 
 using Time = testing::TestWithParam<Configuration>;
 

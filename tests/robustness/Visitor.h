@@ -31,6 +31,10 @@ public:
         seamlessAndDim_ = true;
     }
 
+    // From the next frame on, the screen also gets uploads apart from each other, so that a batch of uploads holds
+    // several regions.
+    bool uploadsApart = false;
+
     // False when the DLL gives no context, no renderer or no surface.
     bool Arrive() {
         session.library.GfxLoadTable(session.host.Loader(), session.host.Engine());
@@ -133,6 +137,10 @@ private:
                                          {0, Scroll{{0, 4, 30, 20}, {1, 0}, kSourceCopy}},
                                          {0, SetClip{{{0, 22, 20, 40}}}},
                                          {0, Fill{{4, 20, 24, 30}, color, true}}};
+        if (uploadsApart) {
+            commands.insert(commands.begin() + 2, {{0, BlitBitmap{NoiseBits(kTile), {}, {44, 4}, kSourceCopy}},
+                                                   {0, BlitBitmap{NoiseBits(kTile), {}, {44, 28}, kSourceCopy}}});
+        }
         if (byD3D11)
             return commands;
         const Bits glyph = {ColorspaceMonochrome, 8, 4, 1, {0x81, 0x5A, 0x3C, 0xE7}};
