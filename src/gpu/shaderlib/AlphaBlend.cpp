@@ -40,6 +40,13 @@ bool AlphaBlend::Init() {
     return InitPipeline({.compute = kAlphaBlendCs});
 }
 
+void AlphaBlend::Release() {
+    blendView_.Reset();
+    blendRectBuffer_.Reset();
+    blendTexture_.Reset();
+    D3D11Shader::Release();
+}
+
 bool AlphaBlend::CreateBlendTexture() {
     if ((destinationDesc_.BindFlags & kBlendBindFlags) == kBlendBindFlags) {
         blendTexture_ = destination_;

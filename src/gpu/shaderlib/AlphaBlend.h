@@ -10,6 +10,7 @@ public:
     explicit AlphaBlend(ID3D11Texture2D* destination) : D3D11Shader(destination, 0) {}
 
     bool Init() override;
+    void Release() override;
     // On the immediate context or on any deferred one. Of `sourceRect` only the left and the top count. What lies
     // outside either texture is left out.
     bool Render(ID3D11DeviceContext* context, ID3D11Texture2D* source, const RECT& sourceRect,

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "core/log/Trace.h"
-#include "gpu/shaderlib/D3DShaderRenderer.h"
+#include "gpu/shaderlib/D3DShaderRendererBase.h"
 #include "gpu/shaderlib/IdlePipeline.h"
 #include "gpu/shaderlib/ShaderSupport.h"
 
@@ -59,18 +59,31 @@ D3D11Shader::D3D11Shader(ID3D11Texture2D* destination, uint32_t colorSpace)
     device_->GetImmediateContext(&immediate_);
 }
 
-// Direct3D destroys an object only once it is bound nowhere and the context has been flushed.
 D3D11Shader::~D3D11Shader() {
-    if (!IsReady())
-        return;
-    {
+    D3D11Shader::Release();
+}
+
+// Direct3D destroys an object only once it is bound nowhere and the context has been flushed.
+void D3D11Shader::Release() {
+    if (IsReady()) {
         const PipelineScope pipeline(*this, immediate_.Get());
         immediate_->ClearState();
     }
     state_.Reset();
     renderTarget_.Reset();
     destination_.Reset();
-    immediate_->Flush();
+    sampler_.Reset();
+    vertexShader_.Reset();
+    pixelShader_.Reset();
+    computeShader_.Reset();
+    colorSpaceBuffer_.Reset();
+    renderer_ = nullptr;
+    colorSpace_ = 0;
+    if (immediate_)
+        immediate_->Flush();
+    immediate1_.Reset();
+    immediate_.Reset();
+    device_.Reset();
 }
 
 bool D3D11Shader::SetColorSpace(uint32_t colorSpace) {
@@ -92,7 +105,7 @@ bool D3D11Shader::HasDestination(const char* function) const {
     return destination_ || Refuse("%s: destination texture is not available", function);
 }
 
-bool D3D11Shader::InitPipeline(const Program& program, D3DShaderRenderer* renderer) {
+bool D3D11Shader::InitPipeline(const Program& program, D3DShaderRendererBase* renderer) {
     if (!immediate_)
         return Refuse("%s: invalid resources", kInitName);
     if (!program.pixel.empty() &&

@@ -11,7 +11,7 @@
 
 namespace ShaderLib {
 
-class D3DShaderRenderer;
+class D3DShaderRendererBase;
 
 // What the effects share. An effect is made on its destination texture and initialised once; when Init gives false its
 // owner drops it. It takes no lock.
@@ -27,6 +27,10 @@ public:
     virtual ~D3D11Shader();
 
     virtual bool Init() = 0;
+    // Lets go of every object of the effect, which is unusable afterwards. Its destruction does the same.
+    virtual void Release();
+    // Reserved; false.
+    virtual bool Reserved4() { return false; }
     bool SetColorSpace(uint32_t colorSpace);
 
 protected:
@@ -62,7 +66,7 @@ protected:
     // Logs under `function` when there is none.
     bool HasDestination(const char* function) const;
     // The renderer, if any, is a member of the derived effect.
-    bool InitPipeline(const Program& program, D3DShaderRenderer* renderer = nullptr);
+    bool InitPipeline(const Program& program, D3DShaderRendererBase* renderer = nullptr);
     bool IsReady() const { return state_ != nullptr; }
 
     // Binds what the effect adds to the pipeline.
@@ -90,7 +94,7 @@ private:
     ComPtr<ID3D11ComputeShader> computeShader_;
     ComPtr<ID3D11Buffer> colorSpaceBuffer_;
     uint32_t colorSpace_;
-    D3DShaderRenderer* renderer_ = nullptr;
+    D3DShaderRendererBase* renderer_ = nullptr;
 };
 
 }  // namespace ShaderLib

@@ -1,7 +1,5 @@
 #include "gpu/shaderlib/D3DShaderRenderer.h"
 
-#include <bit>
-
 #include "core/log/Trace.h"
 #include "gpu/shaderlib/IdlePipeline.h"
 #include "gpu/shaderlib/ShaderSupport.h"
@@ -14,11 +12,6 @@ struct ViewportConstants {
     float height;
     float unused[2];
 };
-
-bool UpdateVertexBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* vertices, size_t size) {
-    return !CallFailed("ShaderLib::D3DShaderRenderer::UpdateVertexBuffer", Overwrite(context, buffer, vertices, size),
-                       "ID3D11DeviceContext::Map");
-}
 
 }  // namespace
 
@@ -58,34 +51,19 @@ void D3DShaderRenderer::BindBuffers(ID3D11DeviceContext* context) const {
     context->RSSetViewports(1, &viewport_);
 }
 
-bool D3DShaderRenderer::DrawVertices(ID3D11DeviceContext* context, const void* vertices, size_t count) {
-    const size_t size = count * geometry_.stride;
-    if (size == 0)
-        return true;
-    ID3D11Buffer* const buffer = GetVertexBuffer(size);
-    if (!buffer || !UpdateVertexBuffer(context, buffer, vertices, size))
-        return false;
-    const UINT offset = 0;
-    context->IASetVertexBuffers(0, 1, &buffer, &geometry_.stride, &offset);
-    context->Draw(count, 0);
-    return true;
+ID3D11Buffer* D3DShaderRenderer::GetVertexBuffer(size_t size) const {
+    return size <= vertexBufferSize_ ? vertexBuffer_.Get() : nullptr;
 }
 
-ID3D11Buffer* D3DShaderRenderer::GetVertexBuffer(size_t size) {
-    return size <= vertexBufferSize_ || CreateVertexBuffer(size) ? vertexBuffer_.Get() : nullptr;
+void D3DShaderRenderer::AddVertexBuffer(ComPtr<ID3D11Buffer> buffer, size_t size) {
+    vertexBuffer_ = std::move(buffer);
+    vertexBufferSize_ = size;
 }
 
-bool D3DShaderRenderer::CreateVertexBuffer(size_t size) {
-    const size_t capacity = std::bit_ceil(size);
-    const D3D11_BUFFER_DESC desc = {static_cast<UINT>(capacity), D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER,
-                                    D3D11_CPU_ACCESS_WRITE};
-    ComPtr<ID3D11Buffer> buffer;
-    const HRESULT result = desc.ByteWidth == capacity ? device_->CreateBuffer(&desc, nullptr, &buffer) : E_OUTOFMEMORY;
-    if (CallFailed("ShaderLib::D3DShaderRendererBase::CreateVertexBuffer", result, "CreateBuffer"))
-        return false;
-    vertexBuffer_ = buffer;
-    vertexBufferSize_ = capacity;
-    return true;
+bool D3DShaderRenderer::UpdateVertexBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* vertices,
+                                           size_t size) {
+    return !CallFailed("ShaderLib::D3DShaderRenderer::UpdateVertexBuffer", Overwrite(context, buffer, vertices, size),
+                       "ID3D11DeviceContext::Map");
 }
 
 }  // namespace ShaderLib

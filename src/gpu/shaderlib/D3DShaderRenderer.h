@@ -8,18 +8,23 @@
 #include <span>
 
 #include "core/util/Handles.h"
-#include "gpu/shaderlib/Bytecode.h"
+#include "gpu/shaderlib/D3DShaderRendererBase.h"
 
 namespace ShaderLib {
 
 // Feeds an effect's vertex shader: owns the input layout, the viewport constants and the vertex buffer.
-class D3DShaderRenderer {
+class D3DShaderRenderer : public D3DShaderRendererBase {
 public:
-    bool Init(ID3D11Device* device, Bytecode vertexShader);
-    // The new size reaches the vertex shader with the next Bind or BindBuffers.
-    bool SetViewportSize(uint32_t width, uint32_t height);
+    ID3D11Device* GetDevice() const override { return device_.Get(); }
+    ID3D11Buffer* GetVertexBuffer(size_t size) const override;
+    void AddVertexBuffer(ComPtr<ID3D11Buffer> buffer, size_t size) override;
+    bool UpdateVertexBuffer(ID3D11DeviceContext* context, ID3D11Buffer* buffer, const void* vertices,
+                            size_t size) override;
+
+    bool Init(ID3D11Device* device, Bytecode vertexShader) override;
+    bool SetViewportSize(uint32_t width, uint32_t height) override;
     bool HasViewportSize(uint32_t width, uint32_t height) const;
-    void Bind(ID3D11DeviceContext* context) const;
+    void Bind(ID3D11DeviceContext* context) const override;
     // All but the input layout.
     void BindBuffers(ID3D11DeviceContext* context) const;
 
@@ -28,21 +33,12 @@ protected:
         const char* initName;
         const char* setViewportSizeName;
         std::span<const D3D11_INPUT_ELEMENT_DESC> elements;
-        UINT stride;
         D3D11_PRIMITIVE_TOPOLOGY topology;
     };
 
     explicit D3DShaderRenderer(const Geometry& geometry) : geometry_(geometry) {}
-    ~D3DShaderRenderer() = default;
-
-    // False, with nothing drawn, when the vertices could not be put into the buffer.
-    bool DrawVertices(ID3D11DeviceContext* context, const void* vertices, size_t count);
 
 private:
-    // One that has room for that many bytes, or null.
-    ID3D11Buffer* GetVertexBuffer(size_t size);
-    bool CreateVertexBuffer(size_t size);
-
     const Geometry geometry_;
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11InputLayout> inputLayout_;

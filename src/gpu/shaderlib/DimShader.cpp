@@ -29,6 +29,12 @@ bool DimShader::Init() {
     return InitPipeline({.vertex = kDimVs, .pixel = kDimPs});
 }
 
+void DimShader::Release() {
+    dimBuffer_.Reset();
+    context_.Reset();
+    D3D11Shader::Release();
+}
+
 bool DimShader::Render(ID3D11Texture2D* input) {
     if (!input || !IsReady())
         return false;

@@ -14,12 +14,13 @@ public:
         : D3D11Shader(destination, 0), context_(context ? context : immediate_.Get()), percentage_(percentage) {}
 
     bool Init() override;
+    void Release() override;
     bool Render(ID3D11Texture2D* input);
 
 private:
     void BindResources(ID3D11DeviceContext* context) override;
 
-    const ComPtr<ID3D11DeviceContext> context_;
+    ComPtr<ID3D11DeviceContext> context_;
     const uint16_t percentage_;
     ComPtr<ID3D11Buffer> dimBuffer_;
 };

@@ -1,15 +1,12 @@
 #include "gpu/shaderlib/SingleDrawRenderer.h"
 
-#include <array>
-
-#include "gpu/shaderlib/Vertex.h"
-
 namespace ShaderLib {
 namespace {
 
 constexpr D3D11_INPUT_ELEMENT_DESC kElements[] = {{"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT}};
 
-// Clockwise on the screen, since back faces are culled.
+}  // namespace
+
 std::array<Vertex, 6> RectsToTriangles(const RECT& rect) {
     const auto left = static_cast<float>(rect.left);
     const auto top = static_cast<float>(rect.top);
@@ -18,15 +15,18 @@ std::array<Vertex, 6> RectsToTriangles(const RECT& rect) {
     return {{{left, bottom}, {left, top}, {right, bottom}, {left, top}, {right, top}, {right, bottom}}};
 }
 
-}  // namespace
-
 SingleDrawRenderer::SingleDrawRenderer()
     : D3DShaderRenderer({"ShaderLib::SingleDrawRenderer::Init", "ShaderLib::SingleDrawRenderer::SetViewportSize",
-                         kElements, sizeof(Vertex), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}) {}
+                         kElements, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}),
+      VertexBuffer(static_cast<D3DShaderRendererBase&>(*this)) {}
 
 bool SingleDrawRenderer::Draw(ID3D11DeviceContext* context, const RECT& rect) {
-    const auto triangles = RectsToTriangles(rect);
-    return DrawVertices(context, triangles.data(), triangles.size());
+    const std::array<Vertex, 6> triangles = RectsToTriangles(rect);
+    return DrawVertices(context, triangles);
+}
+
+std::shared_ptr<D3DShaderRendererBase> CreateShaderRenderer() {
+    return std::make_shared<SingleDrawRenderer>();
 }
 
 }  // namespace ShaderLib

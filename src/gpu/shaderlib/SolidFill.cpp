@@ -24,7 +24,13 @@ bool SolidFill::Init() {
            !CallFailed("ShaderLib::SolidFill::CreateSolidFillBuffer",
                        CreateConstantBuffer(device_.Get(), D3D11_USAGE_DYNAMIC, ColorConstants{}, colorBuffer_),
                        "CreateBuffer") &&
-           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, &rectangles_);
+           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, rectangles_.get());
+}
+
+void SolidFill::Release() {
+    colorBuffer_.Reset();
+    rectangles_.reset();
+    D3D11Shader::Release();
 }
 
 bool SolidFill::Render(ID3D11DeviceContext* context, const RECT& rect, Color color) {
@@ -34,7 +40,7 @@ bool SolidFill::Render(ID3D11DeviceContext* context, const RECT& rect, Color col
     if (IsEmpty(area))
         return true;
     const PipelineScope pipeline(*this, context, PipelineScope::Way::Borrowed);
-    return SetSolidFillColor(context, color) && rectangles_.Draw(context, area);
+    return SetSolidFillColor(context, color) && rectangles_->Draw(context, area);
 }
 
 void SolidFill::BindResources(ID3D11DeviceContext* context) {

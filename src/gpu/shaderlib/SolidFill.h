@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "gpu/shaderlib/D3D11Shader.h"
 #include "gpu/shaderlib/SingleDrawRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
@@ -12,6 +14,7 @@ public:
     explicit SolidFill(ID3D11Texture2D* destination) : D3D11Shader(destination, kColorSpaceUnset) {}
 
     bool Init() override;
+    void Release() override;
     // On the immediate context or on any deferred one. What lies outside the destination is left out.
     bool Render(ID3D11DeviceContext* context, const RECT& rect, Color color);
 
@@ -19,7 +22,7 @@ private:
     void BindResources(ID3D11DeviceContext* context) override;
     bool SetSolidFillColor(ID3D11DeviceContext* context, Color color);
 
-    SingleDrawRenderer rectangles_;
+    std::shared_ptr<D3DShaderRendererBase> rectangles_ = CreateShaderRenderer();
     ComPtr<ID3D11Buffer> colorBuffer_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,7 @@ public:
         : D3D11Shader(destination, kColorSpaceUnset), context_(context ? context : immediate_.Get()) {}
 
     bool Init() override;
+    void Release() override;
     bool Render(std::span<const VertexWithColor> lines) { return Render(renderTarget_.Get(), lines); }
     // Into another texture, of any size, to which it keeps no reference.
     bool Render(ID3D11RenderTargetView* target, std::span<const VertexWithColor> lines);
@@ -24,8 +26,8 @@ public:
 private:
     bool SetViewPortSize(ID3D11RenderTargetView* target);
 
-    const ComPtr<ID3D11DeviceContext> context_;
-    VisualizationRenderer lines_;
+    ComPtr<ID3D11DeviceContext> context_;
+    std::shared_ptr<VisualizationRenderer> lines_ = CreateVisualizationRenderer();
     std::vector<VertexWithColor> shifted_;  // kept for its capacity
 };
 

@@ -13,10 +13,15 @@ constexpr D3D11_INPUT_ELEMENT_DESC kElements[] = {
 
 VisualizationRenderer::VisualizationRenderer()
     : D3DShaderRenderer({"ShaderLib::VisualizationRenderer::Init", "ShaderLib::VisualizationRenderer::SetViewportSize",
-                         kElements, sizeof(VertexWithColor), D3D11_PRIMITIVE_TOPOLOGY_LINELIST}) {}
+                         kElements, D3D11_PRIMITIVE_TOPOLOGY_LINELIST}),
+      VertexBuffer(static_cast<D3DShaderRendererBase&>(*this)) {}
 
 bool VisualizationRenderer::Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines) {
-    return DrawVertices(context, lines.data(), lines.size());
+    return DrawVertices(context, lines);
+}
+
+std::shared_ptr<VisualizationRenderer> CreateVisualizationRenderer() {
+    return std::make_shared<VisualizationRenderer>();
 }
 
 }  // namespace ShaderLib

@@ -1,18 +1,24 @@
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "gpu/shaderlib/D3DShaderRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
+#include "gpu/shaderlib/VertexBuffer.h"
 
 namespace ShaderLib {
 
 // Draws a line between each pair of vertices.
-class VisualizationRenderer final : public D3DShaderRenderer {
+class VisualizationRenderer final : public D3DShaderRenderer, private VertexBuffer<VertexWithColor> {
 public:
     VisualizationRenderer();
 
+    // Draws no rectangles.
+    bool Draw(ID3D11DeviceContext* /*context*/, const RECT& /*rect*/) override { return false; }
     bool Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines);
 };
+
+std::shared_ptr<VisualizationRenderer> CreateVisualizationRenderer();
 
 }  // namespace ShaderLib

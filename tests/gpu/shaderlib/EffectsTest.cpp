@@ -4,19 +4,24 @@
 #include <d3d11.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "core/Rect.h"
 #include "core/log/Format.h"
 #include "gpu/shaderlib/AlphaBlend.h"
+#include "gpu/shaderlib/Bytecode.h"
 #include "gpu/shaderlib/DimShader.h"
 #include "gpu/shaderlib/IdlePipeline.h"
+#include "gpu/shaderlib/SingleDrawRenderer.h"
 #include "gpu/shaderlib/SolidFill.h"
 #include "gpu/shaderlib/Visualization.h"
+#include "gpu/shaderlib/VisualizationRenderer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPlatform.h"
 
@@ -377,6 +382,14 @@ TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
     ASSERT_HRESULT_SUCCEEDED(device_->CreateUnorderedAccessView(picture.texture.Get(), nullptr, &ownOutput));
     ASSERT_HRESULT_SUCCEEDED(device_->CreateRenderTargetView(other.texture.Get(), nullptr, &otherTarget));
     ID3D11RenderTargetView* const inSlotOne[] = {nullptr, otherTarget.Get()};
+    using Getter = void (STDMETHODCALLTYPE ID3D11DeviceContext::*)(UINT, UINT, ID3D11ShaderResourceView**);
+    const auto inputAt = [&](Getter get, UINT slot) {
+        return [this, get, slot]() -> IUnknown* {
+            ID3D11ShaderResourceView* view = nullptr;
+            (immediate_.Get()->*get)(slot, 1, &view);
+            return view;
+        };
+    };
 
     const struct {
         const char* name;
@@ -386,18 +399,10 @@ TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
     } kBindings[] = {
         {"its target in a pixel shader's input", ownInput.Get(),
          [&] { immediate_->PSSetShaderResources(0, 1, ownInput.GetAddressOf()); },
-         [&] {
-             ID3D11ShaderResourceView* view = nullptr;
-             immediate_->PSGetShaderResources(0, 1, &view);
-             return view;
-         }},
+         inputAt(&ID3D11DeviceContext::PSGetShaderResources, 0)},
         {"its target in a compute shader's input", ownInput.Get(),
          [&] { immediate_->CSSetShaderResources(5, 1, ownInput.GetAddressOf()); },
-         [&] {
-             ID3D11ShaderResourceView* view = nullptr;
-             immediate_->CSGetShaderResources(5, 1, &view);
-             return view;
-         }},
+         inputAt(&ID3D11DeviceContext::CSGetShaderResources, 5)},
         {"its target in a compute shader's output", ownOutput.Get(),
          [&] { immediate_->CSSetUnorderedAccessViews(1, 1, ownOutput.GetAddressOf(), nullptr); },
          [&] {
@@ -428,6 +433,62 @@ TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
         immediate_->ClearState();
     }
     EXPECT_TRUE(Matches(picture));
+}
+
+TEST_F(Effects, ReleaseLetsGoOfTheDestinationAndLeavesTheEffectUnusable) {
+    Picture picture = Noise(16, 16, kBlendable);
+    const Picture source = Noise(16, 16);
+    SolidFill fill(picture.texture.Get());
+    AlphaBlend blend(picture.texture.Get());
+    Visualization visualization(picture.texture.Get());
+    DimShader dim(picture.texture.Get(), 50);
+    D3D11Shader* const all[] = {&fill, &blend, &visualization, &dim};
+    for (D3D11Shader* effect : all) {
+        ASSERT_TRUE(effect->Init());
+        EXPECT_FALSE(effect->Reserved4());
+    }
+    EXPECT_TRUE(fill.Render(immediate_.Get(), {0, 0, 16, 16}, {1, 2, 3}));
+    picture.Fill({0, 0, 16, 16}, Opaque({1, 2, 3}));
+    for (D3D11Shader* effect : all)
+        effect->Release();
+    EXPECT_EQ(ReferenceCount(picture.texture.Get()), 1);
+
+    const VertexWithColor line[] = {{0, 0}, {9, 9}};
+    EXPECT_FALSE(fill.Render(immediate_.Get(), {0, 0, 8, 8}, {}));
+    EXPECT_FALSE(blend.Render(immediate_.Get(), source.texture.Get(), {}, {0, 0, 8, 8}));
+    EXPECT_FALSE(visualization.Render(line));
+    EXPECT_FALSE(dim.Render(source.texture.Get()));
+    EXPECT_FALSE(fill.SetColorSpace(1));
+    EXPECT_TRUE(Matches(picture));
+}
+
+TEST_F(Effects, RenderersGrowOneVertexBufferAndDrawWhatTheyCan) {
+    const std::array<Vertex, 6> triangles = RectsToTriangles({10, 20, 30, 40});
+    const float expected[][2] = {{10, 40}, {10, 20}, {30, 40}, {10, 20}, {30, 20}, {30, 40}};
+    for (size_t index = 0; index < triangles.size(); ++index) {
+        EXPECT_EQ(triangles[index].x, expected[index][0]) << index;
+        EXPECT_EQ(triangles[index].y, expected[index][1]) << index;
+        EXPECT_EQ(triangles[index].z, 0) << index;
+    }
+
+    const std::shared_ptr<D3DShaderRendererBase> rectangles = CreateShaderRenderer();
+    const std::shared_ptr<VisualizationRenderer> lines = CreateVisualizationRenderer();
+    ASSERT_TRUE(rectangles->Init(device_.Get(), kSolidFillVs) && rectangles->SetViewportSize(16, 16));
+    ASSERT_TRUE(lines->Init(device_.Get(), kVisualizationVs));
+    EXPECT_EQ(rectangles->GetDevice(), device_.Get());
+    EXPECT_EQ(rectangles->GetVertexBuffer(1), nullptr);
+    rectangles->Bind(immediate_.Get());
+    ASSERT_TRUE(rectangles->Draw(immediate_.Get(), {0, 0, 4, 4}));
+    // Six vertices of 12 bytes, in a buffer of the next power of two.
+    ID3D11Buffer* const grown = rectangles->GetVertexBuffer(128);
+    EXPECT_NE(grown, nullptr);
+    EXPECT_EQ(rectangles->GetVertexBuffer(72), grown);
+    EXPECT_EQ(rectangles->GetVertexBuffer(129), nullptr);
+    ASSERT_TRUE(rectangles->Draw(immediate_.Get(), {4, 4, 8, 8}));
+    EXPECT_EQ(rectangles->GetVertexBuffer(72), grown) << "the buffer serves again";
+    EXPECT_FALSE(lines->Draw(immediate_.Get(), RECT{0, 0, 4, 4}));
+    EXPECT_EQ(lines->GetVertexBuffer(1), nullptr);
+    immediate_->ClearState();
 }
 
 class FailingEffects : protected test::WithPlatform, public Effects {};
