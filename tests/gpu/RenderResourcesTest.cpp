@@ -5,6 +5,7 @@
 
 #include "gpu/D3DRenderResources.h"
 #include "tests/gpu/GpuFixture.h"
+#include "tests/support/TraceCapture.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ struct D3D11Pools : Resources {
     static constexpr char kCreate[] = "ID3D11Device::CreateTexture2D";
     static constexpr char kNotMade[] =
         "D3DRenderResources :: fail to allocate D3D11UploadBufferPool object. error std::bad_alloc.";
+    static constexpr char kCreateTrace[] = "CreateUploadBufferImpl";
 
     auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D11UploadBuffer(width, height); }
     auto Shared(uint32_t width, uint32_t height) { return resources->GetSharedD3D11UploadBuffer(width, height); }
@@ -90,6 +92,7 @@ struct D3D12Pools : Resources {
     static constexpr char kCreate[] = "ID3D12Device::CreateCommittedResource";
     static constexpr char kNotMade[] =
         "D3DRenderResources :: fail to allocate D3D12UploadBufferPool object. error std::bad_alloc.";
+    static constexpr char kCreateTrace[] = "CreateUploadBuffer";
 
     auto Embedded(uint32_t width, uint32_t height) { return resources->GetD3D12UploadBuffer(kQueue, width, height); }
     auto Shared(uint32_t width, uint32_t height) {
@@ -136,6 +139,17 @@ TYPED_TEST(Pools, ExhaustionGivesNoneUntilALeaseEnds) {
     leases.pop_back();
     EXPECT_FALSE(this->Shared(1, 2));
     EXPECT_TRUE(this->Shared(1, 1));
+}
+
+TYPED_TEST(Pools, TraceEachBufferTheyMakeAndEachWaitThatFindsNone) {
+    this->Start(kBufferBytes);
+    const TraceCapture traces;
+    const auto lease = this->Shared(kSide, kSide);
+    EXPECT_TRUE(lease);
+    EXPECT_FALSE(this->Shared(1, 1));
+    EXPECT_EQ(traces.Count(this->kCreateTrace), 1u);
+    // Once before the wait, and once after it.
+    EXPECT_EQ(traces.Count("GetUnusedUploadBuffer"), 2u);
 }
 
 TYPED_TEST(Pools, ASmallRequestLeavesTheLargeBufferForALargeOne) {

@@ -12,6 +12,8 @@ namespace tev::gfx {
 
 // A staging texture that the CPU may read and write.
 struct D3D11UploadBuffer : UploadBuffer {
+    static constexpr const char* kCreatedBy = "CreateUploadBufferImpl";
+
     ComPtr<ID3D11Texture2D> resource;
 
     bool Fits(uint32_t wantedWidth, uint32_t wantedHeight) const {

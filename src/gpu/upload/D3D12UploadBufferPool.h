@@ -13,6 +13,8 @@ namespace tev::gfx {
 
 // A buffer on the upload heap, mapped for all its life. Each use lays its rows out anew.
 struct D3D12UploadBuffer : UploadBuffer {
+    static constexpr const char* kCreatedBy = "CreateUploadBuffer";
+
     ComPtr<ID3D12Resource> resource;
     D3D12ResourceMap mapping;
     D3D12_PLACED_SUBRESOURCE_FOOTPRINT layout = {};

@@ -135,12 +135,12 @@ protected:
         if (!buffer && MayGrow() && Grow(width, height))
             buffer = stock_->TakeUnused(width, height);
         if (!buffer) {
-            TRACE_INFO("GetUnusedUploadBuffer waits", totalBytes_, settings_.maxBytes, stock_->Count());
+            TRACE_INFO("GetUnusedUploadBuffer", totalBytes_, settings_.maxBytes, stock_->Count());
             waitForGpu();
             buffer = stock_->TakeUnused(width, height);
         }
         if (!buffer) {
-            TRACE_ERROR("GetUnusedUploadBuffer found none", totalBytes_, settings_.maxBytes, stock_->Count());
+            TRACE_ERROR("GetUnusedUploadBuffer", totalBytes_, settings_.maxBytes, stock_->Count());
             return {};
         }
         return {stock_, *buffer};
@@ -148,7 +148,7 @@ protected:
 
     void OnGpuFinished(const void* resource) { stock_->PutBack(resource); }
 
-    // Reports its own failure.
+    // Reports its own failure. The trace of a new buffer carries Buffer::kCreatedBy.
     virtual HRESULT CreateUploadBuffer(Buffer& buffer) = 0;
 
     const UploadPoolSettings settings_;
@@ -170,7 +170,7 @@ private:
         largestWidth_ = std::max(largestWidth_, width);
         largestHeight_ = std::max(largestHeight_, height);
         totalBytes_ += byteSize;
-        TRACE_INFO("CreateUploadBuffer", totalBytes_);
+        TRACE_INFO(Buffer::kCreatedBy, totalBytes_);
         return true;
     }
 
