@@ -30,8 +30,11 @@ public:
     ~D3D11UploadBufferPool();
 
     UploadLease<D3D11UploadBuffer> GetUnusedUploadBuffer(uint32_t width, uint32_t height) {
-        return Take(width, height, waitForFrameBuffers_);
+        return Take(width, height, [this] { ExecuteAndWaitAllOperationQueue(); });
     }
+
+    // So that completed work hands its buffers back. Its owner reports a failure.
+    void ExecuteAndWaitAllOperationQueue() const { waitForFrameBuffers_(); }
 
 private:
     HRESULT CreateUploadBuffer(D3D11UploadBuffer& buffer) override;
