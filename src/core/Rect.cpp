@@ -5,11 +5,6 @@
 namespace tev::gfx {
 namespace {
 
-RECT ClipEdges(int64_t left, int64_t top, int64_t right, int64_t bottom, const RECT& bounds) {
-    return RectFromEdges(std::max<int64_t>(left, bounds.left), std::max<int64_t>(top, bounds.top),
-                         std::min<int64_t>(right, bounds.right), std::min<int64_t>(bottom, bounds.bottom));
-}
-
 int64_t EvenBelow(int64_t edge) {
     return (edge - 1) & ~int64_t{1};
 }

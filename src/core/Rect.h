@@ -65,10 +65,19 @@ constexpr bool RectContainsRect(const RECT& outer, const RECT& inner) {
            inner.bottom <= outer.bottom;
 }
 
+// Each edge moved inside `bounds`: inverted when the rectangle does not meet them.
+constexpr RECT ClipEdges(int64_t left, int64_t top, int64_t right, int64_t bottom, const RECT& bounds) {
+    return RectFromEdges(std::max<int64_t>(left, bounds.left), std::max<int64_t>(top, bounds.top),
+                         std::min<int64_t>(right, bounds.right), std::min<int64_t>(bottom, bounds.bottom));
+}
+
+constexpr RECT ClipEdges(const RECT& rect, const RECT& bounds) {
+    return ClipEdges(rect.left, rect.top, rect.right, rect.bottom, bounds);
+}
+
 // All zero when they do not meet.
 constexpr RECT Intersection(const RECT& a, const RECT& b) {
-    const RECT common = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                         std::min(a.bottom, b.bottom)};
+    const RECT common = ClipEdges(a, b);
     return IsEmpty(common) ? RECT{} : common;
 }
 

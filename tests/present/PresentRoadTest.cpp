@@ -102,6 +102,17 @@ TEST_F(PresentRoad, DirtyRectanglesAreGrownClippedAndKeptOnRequest) {
     EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{0, 6, 302, 10}));
 }
 
+// Stored as a rectangle at the origin, it would pull the box of a collapsed list there.
+TEST_F(PresentRoad, InBypassARectangleWhollyOutsideTheLvbIsRefused) {
+    const test::LogCapture log;
+    device.lvbBypass_ = true;
+    device.AddDirtyRect({100, 100, 110, 110}, false);
+    device.AddDirtyRect({400, 300, 500, 400}, false);
+    EXPECT_TRUE(log.Has("AddDirtyRect :: invalid region {400, 320, 300, 240}."));
+    EXPECT_EQ(device.dirtyRects_, std::vector<RECT>{RectFromPositionSize(100, 100, 10, 10)});
+    EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{100, 100, 110, 110}));
+}
+
 TEST_F(PresentRoad, ATargetMadeAnewForDimGetsItsSizeAndTheWholePicture) {
     g_rendererVornMode = VornMode{.scaling = true};
     EXPECT_FALSE(device.Resize(0, 9));

@@ -101,7 +101,8 @@ void PresentDevice::AddDirtyRect(const RECT& rect, bool growToEven) {
 
     RECT dirty = growToEven || !lvbBypass_ ? InflateRectToEven(rect, LvbRect()) : rect;
     if (!RectContainsRect(LvbRect(), dirty)) {
-        dirty = Intersection(LvbRect(), rect);
+        // One that lies wholly outside comes out inverted, and is refused below.
+        dirty = ClipEdges(rect, LvbRect());
         LogInfo(
             "%s :: dirty region is not completely contained in lvb. QWRect {%d,%d,%d,%d}, IntersectedRect "
             "{%d,%d,%d,%d}",
