@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Rect.h"
+#include "present/devices/GdiDeviceContext.h"
+#include "present/targets/GDIWindowRenderTarget.h"
+#include "present/targets/GdiBlit.h"
 #include "present/windows/Windows.h"
 #include "tests/support/Images.h"
 #include "tests/support/LinkedHost.h"
@@ -84,6 +87,23 @@ TEST_F(RenderWindows, OneSpansAllMonitorsOrAdoptsTheParent) {
     EXPECT_EQ(ClientRectOf(adopted->GetWindow(1)), (RECT{0, 0, 320, 240}));
     adopted.reset();
     EXPECT_TRUE(IsWindow(host.MainWindow()));
+}
+
+// As a recorded session's targets may do.
+TEST_F(RenderWindows, AnAdoptedParentStillShowsThePictureAfterTheSetHasEnded) {
+    const std::shared_ptr<IWindow> window = Start(false, true)->GetWindow(0);
+    EXPECT_EQ(window->GetHwnd(), host.MainWindow());
+
+    const test::Image picture(100, 100, 0x336699);
+    const WindowDC screen(host.MainWindow());
+    const GdiDeviceContext lvb(screen.Get(), picture.width, picture.height);
+    const UniqueGdiObject<HBRUSH> brush(CreateSolidBrush(RGB(0x33, 0x66, 0x99)));
+    const RECT whole = picture.Bounds();
+    ASSERT_TRUE(lvb && FillRect(lvb.Get(), &whole, brush.get()));
+    GDIWindowRenderTarget target(lvb.Get(), false);
+    ASSERT_TRUE(target.Init(window));
+    EXPECT_EQ(target.Present({&whole, 1}, {}), RenderResult::Done);
+    EXPECT_TRUE(test::ScreenShows(picture));
 }
 
 TEST_F(RenderWindows, ClassNamesStartAgainAndSkipThoseStillInUse) {

@@ -42,6 +42,7 @@ bool Window::Init(HWND parent, const RECT& windowRect, const RECT& sessionRect, 
 
 void Window::Uninit() {
     Close();
+    hwnd_ = nullptr;
     parent_ = nullptr;
     SetRects({}, {});
 }
@@ -78,8 +79,11 @@ bool Window::Create() {
 
 void Window::Destroy() {
     constexpr char kName[] = "tev::gfx::Window::Destroy";
+    // An adopted parent is the host's, and goes on showing the picture for whoever still holds this object.
+    if (adopted_)
+        return;
     const HWND hwnd = hwnd_.exchange(nullptr);
-    if (!hwnd || adopted_)
+    if (!hwnd)
         return;
     SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
     if (DestroyWindow(hwnd))

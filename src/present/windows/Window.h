@@ -23,7 +23,8 @@ public:
     RECT GetSessionRect() const override;
     RECT GetWindowRect() const override;
 
-    // Destroys the child window and its class. The rectangles stay, for whoever still holds this object.
+    // Destroys the child window and its class. The rectangles stay, for whoever still holds this object, and so does
+    // the handle of an adopted parent.
     void Close();
 
     // Class names count from 1 again.
