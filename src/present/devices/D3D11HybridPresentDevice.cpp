@@ -129,23 +129,29 @@ std::unique_ptr<WindowRenderTarget> D3D11HybridPresentDevice::CreateWindowRender
 
 std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                            GfxSurface* surface) {
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
-        return target;
-    MarkSeamlessUnstable();
-    const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
+    constexpr char kName[] = "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget";
     const int32_t width = Width(info.sessionRect);
     const int32_t height = Height(info.sessionRect);
-    if (std::min(width, height) < kSmallestDxgiSeamlessSide) {
-        LogInfo("%s :: too small seamless render target, width = %d, height = %d",
-                "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget", width, height);
-        return std::make_unique<D3D9SeamlessRenderTarget>(
-            lvb9_.parameters, lvb9_.device.Get(), own ? own->GetGpuSurface() : SourceSurface9(), own ? DimAlpha() : 0);
-    }
-    D3D11SeamlessRenderTarget::Options options;
-    if (own && dimmed_)
-        options.dimPercentage = dimPercentage_;
-    return std::make_unique<D3D11SeamlessRenderTarget>(
-        swapChainDesc_, device_.Get(), SourceTexture{own ? own->GetOSSTexture() : SourceTexture11()}, options);
+    std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
+        if (auto forSurface = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
+            return forSurface;
+        MarkSeamlessUnstable();
+        const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
+        if (std::min(width, height) < kSmallestDxgiSeamlessSide) {
+            LogInfo("%s :: too small seamless render target, width = %d, height = %d", kName, width, height);
+            return std::make_unique<D3D9SeamlessRenderTarget>(lvb9_.parameters, lvb9_.device.Get(),
+                                                              own ? own->GetGpuSurface() : SourceSurface9(),
+                                                              own ? DimAlpha() : 0);
+        }
+        D3D11SeamlessRenderTarget::Options options;
+        if (own && dimmed_)
+            options.dimPercentage = dimPercentage_;
+        return std::make_unique<D3D11SeamlessRenderTarget>(
+            swapChainDesc_, device_.Get(), SourceTexture{own ? own->GetOSSTexture() : SourceTexture11()}, options);
+    });
+    if (!target)
+        LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kName, width, height);
+    return target;
 }
 
 RenderResult D3D11HybridPresentDevice::DrawSeamlessRenderTarget(SeamlessRenderTarget& target) {

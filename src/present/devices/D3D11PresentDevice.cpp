@@ -230,13 +230,14 @@ std::unique_ptr<SeamlessRenderTarget> D3D11PresentDevice::CreateSeamlessRenderTa
     if (composed && surface)
         options.windows = windows;
     MarkSeamlessUnstable();
-    try {
+    std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
         return std::make_unique<D3D11SeamlessRenderTarget>(swapChainDesc_, GetDevice(), source, options);
-    } catch (const std::bad_alloc&) {
+    });
+    if (!target) {
         LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kName,
                  Width(info.sessionRect), Height(info.sessionRect));
-        return nullptr;
     }
+    return target;
 }
 
 // Other threads go on drawing while the windows are replaced, so until there are new ones the LVB holds the picture.

@@ -46,14 +46,22 @@ std::unique_ptr<WindowRenderTarget> D3D9PresentDevice::CreateWindowRenderTarget(
     return std::make_unique<D3D9WindowRenderTarget>(lvb_.parameters, lvb_.device.Get(), GetLvbTextureSurface().Get());
 }
 
-std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo&,
+std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                     GfxSurface* surface) {
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
-        return target;
-    const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
-    return std::make_unique<D3D9SeamlessRenderTarget>(lvb_.parameters, lvb_.device.Get(),
-                                                      own ? own->GetGpuSurface() : GetLvbTextureSurface().Get(),
-                                                      own ? DimAlpha() : 0);
+    std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
+        if (auto forSurface = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
+            return forSurface;
+        const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
+        return std::make_unique<D3D9SeamlessRenderTarget>(lvb_.parameters, lvb_.device.Get(),
+                                                          own ? own->GetGpuSurface() : GetLvbTextureSurface().Get(),
+                                                          own ? DimAlpha() : 0);
+    });
+    if (!target) {
+        LogError("%s :: failed to allocate D3D9SeamlessRenderTarget, width = %d, height = %d",
+                 "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget", Width(info.sessionRect),
+                 Height(info.sessionRect));
+    }
+    return target;
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDC() {

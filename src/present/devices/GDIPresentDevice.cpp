@@ -77,11 +77,19 @@ std::unique_ptr<WindowRenderTarget> GDIPresentDevice::CreateWindowRenderTarget(c
 
 std::unique_ptr<SeamlessRenderTarget> GDIPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                    GfxSurface* surface) {
+    std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
+        if (auto forSurface = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
+            return forSurface;
+        return std::make_unique<GDISeamlessRenderTarget>(GetOverlayOrLvbHDC());
+    });
+    if (!target) {
+        LogError("%s :: failed to create SeamlessRenderTarget.",
+                 "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget");
+        return nullptr;
+    }
     if (context_->IsGdiPreferQuality() && info.local)
         SetHalftone(info.local->hdc);
-    if (auto target = GDISeamlessRenderTarget::ForSurface(surface, DimAlpha()))
-        return target;
-    return std::make_unique<GDISeamlessRenderTarget>(GetOverlayOrLvbHDC());
+    return target;
 }
 
 HDC GDIPresentDevice::GetOverlayOrLvbHDC() const {

@@ -432,14 +432,25 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
     if (!info.local || IsEmpty(info.sessionRect) || (ownSurfaces_ && !surface))
         return nullptr;
 
-    std::unique_ptr<SeamlessRenderTarget> target = CreateSeamlessRenderTarget(info, surface);
+    // Room first, so that a target that has been made is not lost.
+    const bool room = Allocated([&] {
+        seamlessTargets_.reserve(seamlessTargets_.size() + 1);
+        return true;
+    });
+    std::unique_ptr<SeamlessRenderTarget> target = room ? CreateSeamlessRenderTarget(info, surface) : nullptr;
     if (!target) {
         LogError("%s :: pcWinInfo 0x%p, can't create seamless render target", kName, &info);
         return nullptr;
     }
     const int32_t width = Width(info.sessionRect);
     const int32_t height = Height(info.sessionRect);
-    if (!target->Init({info.hostId, info.local->hwnd, info.sessionRect, &info, /*moved=*/true, ownSurfaces_})) {
+    const SeamlessTargetDesc desc = {.hostId = info.hostId,
+                                     .window = info.local->hwnd,
+                                     .sessionRect = info.sessionRect,
+                                     .info = &info,
+                                     .moved = true,
+                                     .ownSurface = ownSurfaces_};
+    if (!Allocated([&] { return target->Init(desc); })) {
         LogError("%s :: SeamlessRenderTarget::Init failed for HostId = %d, width = %d, height = %d.", kName,
                  info.hostId, width, height);
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/Rect.h"
@@ -76,6 +77,17 @@ protected:
     virtual std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                              GfxSurface* surface) = 0;
     virtual std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) = 0;
+
+    // What `make` gives, or an empty result when memory runs out on the way: one window that cannot get a target
+    // must not end the frame of the others.
+    template <class Make>
+    static auto Allocated(Make make) noexcept -> decltype(make()) {
+        try {
+            return make();
+        } catch (const std::bad_alloc&) {
+            return {};
+        }
+    }
 
     // Keeps the context and takes the window, the sizes and the overlay switches from it. False without one.
     bool ReadSettings(const std::shared_ptr<GfxRenderContext>& context);

@@ -1,3 +1,5 @@
+#include "tests/robustness/WatchedLibrary.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/scenarios/Scenarios.h"
 
 namespace test {
@@ -69,6 +71,43 @@ TEST_P(Seamless, ANewWindowIsPaintedWithoutAnyDrawing) {
         session->host.seamless.Open(window, OnScreen(window));
         EXPECT_TRUE(session->ShowsAfterRepaints(picture.Crop(window), CornerOnScreen(window)));
     }
+}
+
+// Memory runs out at each allocation of a frame in turn, until the one that was to make the first window's target.
+TEST_P(Seamless, AWindowThatGetsNoTargetLeavesTheOthersShown) {
+    // Before the session, which may bring a capture of its own that must keep what it has seen.
+    const LogCapture log;
+    Start();
+    Draw(Noise(320, 240, 1));
+    const RECT first = RectAt(10, 20, 120, 90);
+    const RECT second = RectAt(150, 100, 77, 55);
+    const uint32_t firstId = session->host.seamless.Find(session->host.seamless.Open(first, OnScreen(first)))->hostId;
+    session->host.seamless.Open(second, OnScreen(second));
+    const std::string firstMade = "Render target created for HostId = " + std::to_string(firstId) + ",";
+    session->SetSeamless(true);
+    Fill(RectAt(0, 0, 2, 2), 0x405060);
+    WatchedLibrary::Watch(session->library.Module());
+    for (uint64_t n = 1;; ++n) {
+        // Leaving seamless mode lets the targets go, so that the frame has to make them again.
+        session->SetSeamless(false);
+        session->SetSeamless(true);
+        // Inside the second window, which must show it in the very frame.
+        const RECT change = RectAt(160, 110, 4, 4);
+        picture.Fill(change, 0x010203 * static_cast<Pixel>(n));
+        ASSERT_TRUE(DrawFill(session->Primary(), change, 0x010203 * static_cast<Pixel>(n)));
+        const size_t before = log.Text().size();
+        WatchedLibrary::allocations.Start(n);
+        const RenderResult result = session->EndFrame();
+        ASSERT_TRUE(WatchedLibrary::allocations.Stop()) << "the first window's target never failed to be made";
+        const std::string frame = log.Text().substr(before);
+        if (frame.find("CreateSeamlessRenderTarget :: failed to ") != std::string::npos &&
+            frame.find(firstMade) == std::string::npos) {
+            EXPECT_EQ(result, RenderResult::Done);
+            EXPECT_TRUE(WindowsShow(picture, {second})) << frame;
+            break;
+        }
+    }
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return WindowsShow(picture, {first, second}); }));
 }
 
 TEST_P(Seamless, AWindowShowsTheSurfaceThatIsBoundToIt) {
