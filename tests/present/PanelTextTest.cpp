@@ -82,8 +82,22 @@ TEST(CpuSampler, GivesAShareOfAllProcessorsWhateverTheClockDid) {
     EXPECT_EQ(CpuPercent(156'250, 1, 8), 100);
 }
 
+TEST(CpuSampler, CountsMillisecondsOfThePerformanceCounter) {
+    LARGE_INTEGER frequency = {};
+    QueryPerformanceFrequency(&frequency);
+    LARGE_INTEGER before = {};
+    QueryPerformanceCounter(&before);
+    const int64_t ms = GetTickCountMs();
+    LARGE_INTEGER after = {};
+    QueryPerformanceCounter(&after);
+    const int64_t ticksPerMs = std::max<int64_t>(frequency.QuadPart, 1000) / 1000;
+    EXPECT_GE(ms, before.QuadPart / ticksPerMs);
+    EXPECT_LE(ms, after.QuadPart / ticksPerMs);
+}
+
 TEST(CpuSampler, MeasuresEachFigureAtMostOnceASecondAndOnlyThenWritesTheRecord) {
     using Clock = std::chrono::steady_clock;
+    InitCpuUsageSampler();
     for (const auto& [sample, field] : {std::pair{&GetTotalCpuUsage, &SessionStatistics::machineCpuPercent},
                                         std::pair{&GetProcessCpuUsage, &SessionStatistics::processCpuPercent}}) {
         SessionStatistics record = {};

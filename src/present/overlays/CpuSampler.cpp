@@ -16,17 +16,6 @@ namespace {
 constexpr int64_t kMillisecondsPerSecond = 1000;
 constexpr char kMachineCounter[] = "\\Processor(_Total)\\% Processor Time";
 
-int64_t GetTickCountMs() {
-    static const int64_t ticksPerMillisecond = [] {
-        LARGE_INTEGER frequency = {};
-        QueryPerformanceFrequency(&frequency);
-        return std::max<int64_t>(frequency.QuadPart, kMillisecondsPerSecond) / kMillisecondsPerSecond;
-    }();
-    LARGE_INTEGER ticks = {};
-    QueryPerformanceCounter(&ticks);
-    return ticks.QuadPart / ticksPerMillisecond;
-}
-
 int64_t ToCount(const FILETIME& time) {
     return int64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime;
 }
@@ -114,19 +103,34 @@ struct CpuUsageSampler {
 };
 
 // The first call takes the readings that the first measurements start from.
-CpuUsageSampler& InitCpuUsageSampler() {
+CpuUsageSampler& Sampler() {
     static CpuUsageSampler sampler;
     return sampler;
 }
 
 }  // namespace
 
+int64_t GetTickCountMs() {
+    static const int64_t ticksPerMillisecond = [] {
+        LARGE_INTEGER frequency = {};
+        QueryPerformanceFrequency(&frequency);
+        return std::max<int64_t>(frequency.QuadPart, kMillisecondsPerSecond) / kMillisecondsPerSecond;
+    }();
+    LARGE_INTEGER ticks = {};
+    QueryPerformanceCounter(&ticks);
+    return ticks.QuadPart / ticksPerMillisecond;
+}
+
+void InitCpuUsageSampler() {
+    Sampler();
+}
+
 int16_t GetTotalCpuUsage(SessionStatistics* record) {
-    return InitCpuUsageSampler().machine.Sample(record ? &record->machineCpuPercent : nullptr);
+    return Sampler().machine.Sample(record ? &record->machineCpuPercent : nullptr);
 }
 
 int16_t GetProcessCpuUsage(SessionStatistics* record) {
-    return InitCpuUsageSampler().process.Sample(record ? &record->processCpuPercent : nullptr);
+    return Sampler().process.Sample(record ? &record->processCpuPercent : nullptr);
 }
 
 int16_t CpuPercent(int64_t busyTime, int64_t elapsedTime, uint32_t processors) {

@@ -8,6 +8,12 @@
 
 namespace tev::gfx {
 
+// Milliseconds of the performance counter.
+int64_t GetTickCountMs();
+
+// Takes the readings that the first measurements start from. Either measurement does it, when it has not been done.
+void InitCpuUsageSampler();
+
 // The record may be null.
 int16_t GetTotalCpuUsage(SessionStatistics* record);
 int16_t GetProcessCpuUsage(SessionStatistics* record);
