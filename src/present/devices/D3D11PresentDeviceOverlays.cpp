@@ -59,7 +59,7 @@ bool D3D11PresentDevice::PrepareOverlayCopy() {
             LogError("%s :: Visualization::Init failed.\n", "Init");
     }
     overlay_ = {texture, engine};
-    textRenderTarget_ = textTarget;
+    SetTextRenderTarget(textTarget);
     InvalidateOverlayCopy();
     UpdateWindowSources();
     // A seamless target keeps its source for life, and those made while the copy was missing show the bare LVB.
@@ -99,7 +99,7 @@ void D3D11PresentDevice::ReleaseOverlayResources() {
                        "D3D12CopyEngine::ExecuteAndWaitAllOperationQueue");
     }
     visualization_.reset();
-    textRenderTarget_.Reset();
+    SetTextRenderTarget(nullptr);
     overlay_ = {};
     UpdateWindowSources();
 }
@@ -175,7 +175,7 @@ bool D3D11PresentDevice::DrawOnOverlay(Draw draw) {
 }
 
 bool D3D11PresentDevice::DimOverlayCopy(std::span<const RECT> rects) {
-    return DrawOnOverlay([&] { return TextRenderer::DrawTransperancy(textRenderTarget_.Get(), rects, DimOpacity()); });
+    return DrawOnOverlay([&] { return textRenderer_.DrawTransperancy(textRenderTarget_.Get(), rects, DimOpacity()); });
 }
 
 bool D3D11PresentDevice::DrawInstrumentation() {

@@ -111,7 +111,7 @@ bool D3D9PresentDevice::CreateTextSurface() {
     if (Failed("DrawInstrumentation", shared.texture9->GetSurfaceLevel(0, &textSurface_),
                "IDirect3DTexture9::GetSurfaceLevel"))
         return false;
-    textRenderTarget_ = shared.target;
+    SetTextRenderTarget(shared.target);
     textTexture_ = shared.texture11;
     return true;
 }

@@ -13,11 +13,16 @@ void D3DPresentDevice::Terminate() {
     textRenderer_.Release();
 }
 
+void D3DPresentDevice::SetTextRenderTarget(ComPtr<ID2D1RenderTarget> target) {
+    textRenderer_.ReleaseBrushes();
+    textRenderTarget_ = std::move(target);
+}
+
 bool D3DPresentDevice::DrawInstrumentationOn(ID3D11Texture2D* overlay) {
     if (!overlay)
         return false;
     if (!textRenderTarget_)
-        textRenderTarget_ = textRenderer_.CreateD2DRenderTarget(overlay);
+        SetTextRenderTarget(textRenderer_.CreateD2DRenderTarget(overlay));
     return DrawPanel(panelRect_);
 }
 

@@ -21,6 +21,8 @@ protected:
     bool DrawVisualizationOn(IDirect3DDevice9& device, IDirect3DSurface9* target);
     bool DrawDimQuad(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const RECT> rects) const;
     void EnableD3D11DebugLayer();
+    // Null lets it go.
+    void SetTextRenderTarget(ComPtr<ID2D1RenderTarget> target);
 
     TextRenderer textRenderer_;
     ComPtr<ID2D1RenderTarget> textRenderTarget_;  // drop it together with the texture that it draws on

@@ -97,13 +97,25 @@ bool TextRenderer::CreateTextFormat() {
                    "CreateTextFormat");
 }
 
+void TextRenderer::ReleaseBrushes() {
+    textBrush_.Reset();
+    panelBrush_.Reset();
+    brushTarget_ = nullptr;
+}
+
+void TextRenderer::KeepBrushesOf(ID2D1RenderTarget* target) {
+    if (target != brushTarget_)
+        ReleaseBrushes();
+    brushTarget_ = target;
+}
+
 bool TextRenderer::DrawInstrumentation(ID2D1RenderTarget* target, std::span<const std::string> lines,
                                        const RECT& panel) {
     if (!factory_ || !target || !context_ || (!textFormat_ && !CreateTextFormat()))
         return false;
-    // A brush belongs to the target that made it, and the callers replace theirs.
-    ComPtr<ID2D1SolidColorBrush> white;
-    if (Failed(kPanelName, target->CreateSolidColorBrush(D2D1_COLOR_F{1, 1, 1, 1}, &white), "CreateSolidColorBrush"))
+    KeepBrushesOf(target);
+    if (!textBrush_ && Failed(kPanelName, target->CreateSolidColorBrush(D2D1_COLOR_F{1, 1, 1, 1}, &textBrush_),
+                              "CreateSolidColorBrush"))
         return false;
     std::vector<std::wstring> texts;
     for (const std::string& line : lines)
@@ -119,7 +131,7 @@ bool TextRenderer::DrawInstrumentation(ID2D1RenderTarget* target, std::span<cons
     D2D1_RECT_F layout = ToFloats(panel);
     layout.left += kPanelTextIndent;
     for (const std::wstring& text : texts) {
-        target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), textFormat_.Get(), layout, white.Get());
+        target->DrawText(text.c_str(), static_cast<UINT32>(text.size()), textFormat_.Get(), layout, textBrush_.Get());
         layout.top += kPanelLinePitch;
     }
     target->PopAxisAlignedClip();
@@ -127,14 +139,17 @@ bool TextRenderer::DrawInstrumentation(ID2D1RenderTarget* target, std::span<cons
 }
 
 bool TextRenderer::DrawTransperancy(ID2D1RenderTarget* target, std::span<const RECT> rects, float opacity) {
-    ComPtr<ID2D1SolidColorBrush> grey;
-    if (!target ||
-        Failed("tev::gfx::TextRenderer::DrawTransperancy",
-               target->CreateSolidColorBrush(D2D1_COLOR_F{kGrey, kGrey, kGrey, opacity}, &grey), "Draw Transparency"))
+    const D2D1_COLOR_F grey = {kGrey, kGrey, kGrey, opacity};
+    if (!target)
         return false;
+    KeepBrushesOf(target);
+    if (!panelBrush_ && Failed("tev::gfx::TextRenderer::DrawTransperancy",
+                               target->CreateSolidColorBrush(grey, &panelBrush_), "Draw Transparency"))
+        return false;
+    panelBrush_->SetColor(grey);
     BeginPass(*target, kFillTag);
     for (const RECT& rect : rects)
-        target->FillRectangle(ToFloats(rect), grey.Get());
+        target->FillRectangle(ToFloats(rect), panelBrush_.Get());
     return !Failed("DrawTransperancy", target->EndDraw(), "ID2D1RenderTarget::EndDraw");
 }
 

@@ -31,20 +31,27 @@ public:
 
     // Darkens the panel and writes the lines on it. Touches nothing outside it.
     bool DrawInstrumentation(ID2D1RenderTarget* target, std::span<const std::string> lines, const RECT& panel);
-    static bool DrawTransperancy(ID2D1RenderTarget* target, std::span<const RECT> rects, float opacity);
+    bool DrawTransperancy(ID2D1RenderTarget* target, std::span<const RECT> rects, float opacity);
 
+    // A brush belongs to the render target that made it: a caller that lets its target go calls this.
+    void ReleaseBrushes();
     void Release() { *this = {}; }
 
 private:
     bool CreateDevice();
     SharedTarget CreateSharedD2DRenderTarget(IDirect3DDevice9& device9, uint32_t width, uint32_t height);
     bool CreateTextFormat();
+    // Those of another target are let go first.
+    void KeepBrushesOf(ID2D1RenderTarget* target);
 
     ComPtr<ID2D1Factory> factory_;
     ComPtr<IDWriteFactory> writeFactory_;
     ComPtr<IDWriteTextFormat> textFormat_;
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11DeviceContext> context_;
+    ComPtr<ID2D1SolidColorBrush> textBrush_;
+    ComPtr<ID2D1SolidColorBrush> panelBrush_;         // its opacity is set for each fill
+    const ID2D1RenderTarget* brushTarget_ = nullptr;  // only compared: the one that made the brushes
 };
 
 }  // namespace tev::gfx
