@@ -183,6 +183,33 @@ TEST_F(HybridPresentDevice, ThePictureGoesOnWithoutMemoryForTheCopyAndIsDimmedOn
     }
 }
 
+// The overlay copy is refreshed first where the last frame's outlines were, then where the picture changed.
+TEST_F(HybridPresentDevice, AFailedRefreshOfTheCopyNamesWhatItCopied) {
+    const struct {
+        const char* companion;
+        bool panel;
+        const char* refreshed;
+    } cases[] = {{sample::kVisualizationPlugIn, false, "visu"}, {sample::kDecoderLibrary, true, "dirty"}};
+    for (const auto& [companion, panel, refreshed] : cases) {
+        SCOPED_TRACE(refreshed);
+        session.emplace(SessionOptions{.renderer = RendererType::D3D9Hybrid,
+                                       .profile = 3,
+                                       .companions = {companion},
+                                       .configure = [panel](auto& context) { context.SetVisualInst(panel); }});
+        // A change is outlined only when it comes with a hint.
+        const _QWDrawHint hint = {};
+        ASSERT_TRUE(DrawFill(session->Primary(), RectAt(10, 10, 20, 20), 0x405060, &hint));
+        ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+        ASSERT_TRUE(DrawFill(session->Primary(), RectAt(100, 100, 20, 20), 0x605040, &hint));
+        // The first one of the frame brings the renderer's drawing into the shared texture.
+        platform.FailCall("IDirect3DDevice9Ex::StretchRect", E_OUTOFMEMORY, {.skip = 1, .count = 1});
+        session->EndFrame();
+        EXPECT_TRUE(log.Has(std::string("tev::gfx::D3D11HybridPresentDevice::BeginOverlay :: ") +
+                            "LPDIRECT3DSURFACE9::StretchRect - " + refreshed + " Failed."));
+        Stop();
+    }
+}
+
 TEST_F(HybridPresentDevice, ADimmedFrameCopiesOnlyWhatChanged) {
     Start(3);
     session->Context().SetDimSettings(1, 50);

@@ -220,7 +220,8 @@ bool D3D11HybridPresentDevice::PrepareOverlayCopy() {
 
 bool D3D11HybridPresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
     if (SwitchToD3D9(kBeginOverlayName) &&
-        CopySurfaceRects(kBeginOverlayName, *lvb9_.device.Get(), overlaySurface_.Get(), lvb9_.surface.Get(), rects))
+        CopySurfaceRects(kBeginOverlayName, *lvb9_.device.Get(), overlaySurface_.Get(), lvb9_.surface.Get(), rects,
+                         RefreshedOutlineAreas()))
         return true;
     // No EndOverlay follows.
     SwitchToD3D11(kBeginOverlayName);

@@ -92,7 +92,7 @@ bool D3D9PresentDevice::UpdateLvbFromHDCImpl() {
 
 bool D3D9PresentDevice::RefreshOverlayCopy(std::span<const RECT> rects) {
     return CopySurfaceRects("tev::gfx::D3D9PresentDevice::BeginOverlay", *lvb_.device.Get(),
-                            GetLvbTextureSurface().Get(), lvb_.surface.Get(), rects);
+                            GetLvbTextureSurface().Get(), lvb_.surface.Get(), rects, RefreshedOutlineAreas());
 }
 
 bool D3D9PresentDevice::DimOverlayCopy(std::span<const RECT> rects) {

@@ -44,18 +44,26 @@ bool OverlayPresentDevice::AddVisualizationRect(const VisualizationRect* outline
 }
 
 void OverlayPresentDevice::CollectRectsToRefresh() {
+    refreshedOutlineAreas_ = 0;
     if (!OwnsOverlayCopy()) {
         refreshed_ = {LvbRect()};
         return;
     }
-    std::vector<RECT> stale = dirtyRects_;
-    stale.insert(stale.end(), lastOverlayRects_.begin(), lastOverlayRects_.end());
+    // The outlines' areas first, while they are listed apart.
+    std::vector<RECT> stale = lastOverlayRects_;
+    stale.insert(stale.end(), dirtyRects_.begin(), dirtyRects_.end());
+    const size_t listed = stale.size();
     CollapseDirtyRectsToBoundingRect(stale, 0);
+    const size_t outlineAreas = stale.size() == listed ? lastOverlayRects_.size() : 0;
     if (HasPanelToDraw() && !dimmed_)
         stale.push_back(panelRect_);
     refreshed_.clear();
-    for (const RECT& rect : IntersectRects(LvbRect(), stale))
-        AppendSubtractRects(refreshed_, rect);
+    for (size_t index = 0; index < stale.size(); ++index) {
+        if (const RECT rect = Intersection(stale[index], LvbRect()); !IsEmpty(rect))
+            AppendSubtractRects(refreshed_, rect);
+        if (index + 1 == outlineAreas)
+            refreshedOutlineAreas_ = refreshed_.size();
+    }
 }
 
 // After a failure here or in the dimming, the next frame starts over.

@@ -32,6 +32,9 @@ protected:
     virtual bool DimOverlayCopy(std::span<const RECT> rects) = 0;
     // False when others draw on the copy between frames: each frame then refreshes all of it.
     virtual bool OwnsOverlayCopy() const { return true; }
+    // How many of the rectangles that RefreshOverlayCopy gets, from the first, are where the last frame's outlines
+    // were.
+    size_t RefreshedOutlineAreas() const { return refreshedOutlineAreas_; }
     // Has the next frame refresh and present the whole LVB. A new copy needs that.
     void InvalidateOverlayCopy() { copyValid_ = false; }
 
@@ -56,6 +59,7 @@ private:
     std::vector<RECT> currentOverlayRects_;
     std::vector<RECT> lastOverlayRects_;
     std::vector<RECT> refreshed_;
+    size_t refreshedOutlineAreas_ = 0;
     bool copyValid_ = false;
 };
 

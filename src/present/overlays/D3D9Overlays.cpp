@@ -50,11 +50,17 @@ bool Draw(const char* name, IDirect3DDevice9& device, IDirect3DSurface9* target,
 }  // namespace
 
 bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSurface9* target,
-                      IDirect3DSurface9* source, std::span<const RECT> rects) {
-    return target && std::ranges::none_of(rects, [&](const RECT& rect) {
-               return Failed(caller, device.StretchRect(source, &rect, target, &rect, D3DTEXF_NONE),
-                             "LPDIRECT3DSURFACE9::StretchRect - dirty");
-           });
+                      IDirect3DSurface9* source, std::span<const RECT> rects, size_t outlineAreas) {
+    if (!target)
+        return false;
+    for (size_t index = 0; index < rects.size(); ++index) {
+        const RECT& rect = rects[index];
+        if (Failed(caller, device.StretchRect(source, &rect, target, &rect, D3DTEXF_NONE),
+                   index < outlineAreas ? "LPDIRECT3DSURFACE9::StretchRect - visu"
+                                        : "LPDIRECT3DSURFACE9::StretchRect - dirty"))
+            return false;
+    }
+    return true;
 }
 
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines) {

@@ -9,9 +9,9 @@
 
 namespace tev::gfx {
 
-// Each rectangle to its own place.
+// Each rectangle to its own place. The first `outlineAreas` of them are where the last frame's outlines were.
 bool CopySurfaceRects(const char* caller, IDirect3DDevice9& device, IDirect3DSurface9* target,
-                      IDirect3DSurface9* source, std::span<const RECT> rects);
+                      IDirect3DSurface9* source, std::span<const RECT> rects, size_t outlineAreas);
 
 bool DrawOutlines(IDirect3DDevice9& device, IDirect3DSurface9* target, std::span<const VisualizationRect> outlines);
 
