@@ -104,6 +104,16 @@ TEST_P(Seamless, AWindowThatGetsNoTargetLeavesTheOthersShown) {
             frame.find(firstMade) == std::string::npos) {
             EXPECT_EQ(result, RenderResult::Done);
             EXPECT_TRUE(WindowsShow(picture, {second})) << frame;
+            const char* const lines[] = {
+                "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget :: failed to create "
+                "D3D11SeamlessRenderTarget, width = 120, height = 90",
+                "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget :: failed to create "
+                "D3D11SeamlessRenderTarget, width = 120, height = 90",
+                "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget :: failed to allocate "
+                "D3D9SeamlessRenderTarget, width = 120, height = 90",
+                "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget :: failed to create SeamlessRenderTarget."};
+            const auto named = [&](const char* line) { return frame.find(line) != std::string::npos; };
+            EXPECT_TRUE(std::ranges::any_of(lines, named)) << frame;
             break;
         }
     }
