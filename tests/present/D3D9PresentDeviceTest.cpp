@@ -34,6 +34,35 @@ protected:
     Image picture;
 };
 
+// Each overlay that draws on the back buffer fetches it itself, and names itself when that fails.
+TEST_F(D3D9PresentDevice, AnOverlayThatCannotReachTheBackBufferSaysSo) {
+    const struct {
+        const char* companion;
+        bool panel;
+        const char* drawing;
+    } cases[] = {{sample::kVisualizationPlugIn, false, "DrawVisualization"},
+                 {sample::kDecoderLibrary, true, "DrawInstrumentation"}};
+    for (const auto& [companion, panel, drawing] : cases) {
+        SCOPED_TRACE(drawing);
+        const std::string line =
+            std::string("tev::gfx::D3D9PresentDevice::") + drawing + " :: LPDIRECT3DSWAPCHAIN9::GetBackBuffer Failed.";
+        Start({.renderer = RendererType::D3D9,
+               .profile = 3,
+               .companions = {companion},
+               .configure = [panel](auto& context) { context.SetVisualInst(panel); }});
+        // The frame fetches the back buffer for other reasons too, so each of its fetches fails in turn.
+        for (uint64_t skip = 0; skip < 10 && !log.Count(line); ++skip) {
+            const _QWDrawHint hint = {};
+            ASSERT_TRUE(DrawFill(session->Primary(), RectAt(10, 10 + static_cast<int>(skip), 20, 20), 0x405060, &hint));
+            platform.FailCall("IDirect3DDevice9Ex::GetBackBuffer", E_OUTOFMEMORY, {.skip = skip, .count = 1});
+            session->EndFrame();
+            platform.ClearFaults();
+        }
+        EXPECT_TRUE(log.Has(line));
+        session.reset();
+    }
+}
+
 TEST_F(D3D9PresentDevice, ShowsA24BitHostBitmapWhoseRowsArePadded) {
     StartGdi(ColorspaceRgb24, 202, 150);
     ASSERT_EQ(Draw(Noise(202, 150, 1)), RenderResult::Done);

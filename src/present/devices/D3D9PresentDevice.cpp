@@ -33,12 +33,12 @@ void D3D9PresentDevice::Terminate() {
     lvb_ = {};
 }
 
-ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface() const {
+ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {
     if (!IsOverlayRequired())
         return lvb_.surface;
     ComPtr<IDirect3DSurface9> buffer;
-    Reported("tev::gfx::D3D9PresentDevice::GetLvbTextureSurface",
-             lvb_.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &buffer), "LPDIRECT3DSWAPCHAIN9::GetBackBuffer");
+    Reported(caller, lvb_.device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &buffer),
+             "LPDIRECT3DSWAPCHAIN9::GetBackBuffer");
     return buffer;
 }
 
@@ -100,7 +100,9 @@ bool D3D9PresentDevice::DimOverlayCopy(std::span<const RECT> rects) {
 }
 
 bool D3D9PresentDevice::DrawVisualization() {
-    return !HasOutlinesToDraw() || DrawVisualizationOn(*lvb_.device.Get(), GetLvbTextureSurface().Get());
+    return !HasOutlinesToDraw() ||
+           DrawVisualizationOn(*lvb_.device.Get(),
+                               GetLvbTextureSurface("tev::gfx::D3D9PresentDevice::DrawVisualization").Get());
 }
 
 bool D3D9PresentDevice::CreateTextSurface() {
@@ -123,7 +125,7 @@ bool D3D9PresentDevice::DrawInstrumentation() {
     if (!HasPanelToDraw() || !ClipTogether(LvbRect(), onLvb, onText))
         return true;
     IDirect3DDevice9& device = *lvb_.device.Get();
-    const ComPtr<IDirect3DSurface9> picture = GetLvbTextureSurface();
+    const ComPtr<IDirect3DSurface9> picture = GetLvbTextureSurface("tev::gfx::D3D9PresentDevice::DrawInstrumentation");
     if (!picture || (!textSurface_ && !CreateTextSurface()))
         return false;
     if (!flushTarget_)

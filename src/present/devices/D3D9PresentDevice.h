@@ -33,7 +33,9 @@ private:
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     // What the overlays are drawn on and the targets show.
-    ComPtr<IDirect3DSurface9> GetLvbTextureSurface() const;
+    // A failure to fetch the back buffer is reported under `caller`.
+    ComPtr<IDirect3DSurface9> GetLvbTextureSurface(
+        const char* caller = "tev::gfx::D3D9PresentDevice::GetLvbTextureSurface") const;
     bool UpdateLvbFromHDCImpl();
     bool CreateTextSurface();
 
