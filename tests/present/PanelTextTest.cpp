@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/log/Format.h"
+#include "present/devices/PresentDevice.h"
 #include "present/overlays/CpuSampler.h"
-#include "present/overlays/PanelText.h"
 
 namespace tev::gfx {
 namespace {
@@ -48,7 +48,7 @@ TEST_F(PanelText, ShowsTheHostsFiguresInSevenLines) {
     Lines lines;
     for (record_.machineCpuPercent = record_.processCpuPercent = kUnwritten;
          record_.machineCpuPercent == kUnwritten || record_.processCpuPercent == kUnwritten;)
-        lines = BuildInstrumentationText(context_);
+        lines = PresentDevice::BuildInstrumentationText(context_);
     EXPECT_EQ(lines, (Lines{"Session Size: 1920 x 1080, dpi: scaled",
                             Format("cpu_o: %d%%, cpu_w: %d%%", record_.machineCpuPercent, record_.processCpuPercent),
                             "dt: 1.250, rt: 2.500, ft: 0.125, tt: 4.000", "#frames: 4711, frame rate: 60",
@@ -60,7 +60,7 @@ TEST_F(PanelText, TakesTheOtherFormsAndStopsAtTheEndOfAFullLabel) {
     record_ = {.bytesReceived = 1'048'575, .hardwareDecoders = 0x4141, .transport = 9};
     std::memset(record_.decoderLabel, 'x', sizeof record_.decoderLabel);
 
-    const Lines lines = BuildInstrumentationText(context_);
+    const Lines lines = PresentDevice::BuildInstrumentationText(context_);
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[2], "Profiling: Not enabled");
     EXPECT_EQ(lines[4], "data recv: 1023 KB, @ 0 KB/s");
@@ -70,9 +70,9 @@ TEST_F(PanelText, TakesTheOtherFormsAndStopsAtTheEndOfAFullLabel) {
 
 TEST_F(PanelText, IsEmptyWithoutARecordOrASource) {
     offered_ = nullptr;
-    EXPECT_EQ(BuildInstrumentationText(context_), Lines{});
+    EXPECT_EQ(PresentDevice::BuildInstrumentationText(context_), Lines{});
     context_.SetStatisticsSource(nullptr);
-    EXPECT_EQ(BuildInstrumentationText(context_), Lines{});
+    EXPECT_EQ(PresentDevice::BuildInstrumentationText(context_), Lines{});
 }
 
 TEST(CpuSampler, GivesAShareOfAllProcessorsWhateverTheClockDid) {

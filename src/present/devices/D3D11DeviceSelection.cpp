@@ -17,11 +17,6 @@ constexpr char kName[] = "tev::gfx::D3D11PresentDevice::Init";
 constexpr D3D_FEATURE_LEVEL kLevels[] = {D3D_FEATURE_LEVEL_12_1, D3D_FEATURE_LEVEL_12_0, D3D_FEATURE_LEVEL_11_1,
                                          D3D_FEATURE_LEVEL_11_0};
 
-struct Candidate {
-    IDXGIAdapter1* adapter;  // null for WARP by its driver type
-    UINT flags;
-};
-
 ComPtr<IDXGIAdapter1> GetWarpAdapter(IDXGIFactory2& factory) {
     ComPtr<IDXGIFactory4> factory4;
     ComPtr<IDXGIAdapter1> adapter;
@@ -30,10 +25,10 @@ ComPtr<IDXGIAdapter1> GetWarpAdapter(IDXGIFactory2& factory) {
     return adapter;
 }
 
-std::vector<Candidate> ListCandidates(const GfxRenderContext& context, DXGI_FORMAT lvbFormat, IDXGIAdapter1* gpu,
-                                      IDXGIAdapter1* warp) {
+std::vector<D3D11DeviceCandidate> ListCandidates(const GfxRenderContext& context, DXGI_FORMAT lvbFormat,
+                                                 IDXGIAdapter1* gpu, IDXGIAdapter1* warp) {
     const UINT flags = D3D11_CREATE_DEVICE_BGRA_SUPPORT | (context.IsDxgiDebug() ? D3D11_CREATE_DEVICE_DEBUG : 0);
-    std::vector<Candidate> candidates;
+    std::vector<D3D11DeviceCandidate> candidates;
     if (!context.IsUseWarp() || context.GetColorMode() == Colorspace10Bit)
         candidates = {{gpu, flags | D3D11_CREATE_DEVICE_VIDEO_SUPPORT}, {gpu, flags}};
     if (lvbFormat == DXGI_FORMAT_B8G8R8A8_UNORM)
@@ -41,17 +36,8 @@ std::vector<Candidate> ListCandidates(const GfxRenderContext& context, DXGI_FORM
     return candidates;
 }
 
-std::string DescribeD3D11DeviceCandidate(const Candidate& candidate, const SelectedD3D11Device& made,
-                                         const DXGI_ADAPTER_DESC* adapter) {
-    std::string text = Format("driverType=%s,Flags=%u,FeatureLevel=%s", made.vendor == GpuVendor::Warp ? "WARP" : "HW",
-                              candidate.flags, GetD3D11FeatureLevelName(made.level));
-    if (adapter)
-        text += Format(",vendorId=%x(%s)", adapter->VendorId, CopyEngine::GpuVendorToString(made.vendor));
-    return text;
-}
-
 // Fills in the vendor and the description even when it fails.
-HRESULT TryCandidate(const Candidate& candidate, SelectedD3D11Device& made) {
+HRESULT TryCandidate(const D3D11DeviceCandidate& candidate, SelectedD3D11Device& made) {
     const HRESULT result = DynD3D11CreateDevice(
         candidate.adapter, candidate.adapter ? D3D_DRIVER_TYPE_UNKNOWN : D3D_DRIVER_TYPE_WARP, nullptr, candidate.flags,
         kLevels, std::size(kLevels), D3D11_SDK_VERSION, &made.device, &made.level, &made.context);
@@ -63,6 +49,15 @@ HRESULT TryCandidate(const Candidate& candidate, SelectedD3D11Device& made) {
 }
 
 }  // namespace
+
+std::string DescribeD3D11DeviceCandidate(const D3D11DeviceCandidate& candidate, const SelectedD3D11Device& made,
+                                         const DXGI_ADAPTER_DESC* adapter) {
+    std::string text = Format("driverType=%s,Flags=%u,FeatureLevel=%s", made.vendor == GpuVendor::Warp ? "WARP" : "HW",
+                              candidate.flags, GetD3D11FeatureLevelName(made.level));
+    if (adapter)
+        text += Format(",vendorId=%x(%s)", adapter->VendorId, CopyEngine::GpuVendorToString(made.vendor));
+    return text;
+}
 
 std::optional<SelectedD3D11Device> SelectD3D11Device(const GfxRenderContext& context, DXGI_FORMAT lvbFormat) {
     ComPtr<IDXGIFactory2> factory;
@@ -77,7 +72,7 @@ std::optional<SelectedD3D11Device> SelectD3D11Device(const GfxRenderContext& con
     }
     const ComPtr<IDXGIAdapter1> warp = GetWarpAdapter(*factory.Get());
 
-    for (const Candidate& candidate : ListCandidates(context, lvbFormat, gpu.Get(), warp.Get())) {
+    for (const D3D11DeviceCandidate& candidate : ListCandidates(context, lvbFormat, gpu.Get(), warp.Get())) {
         SelectedD3D11Device made;
         if (const HRESULT result = TryCandidate(candidate, made); FAILED(result)) {
             ReportD3DError(kName, result, Format("D3D11CreateDevice(%s)", made.description.c_str()).c_str());

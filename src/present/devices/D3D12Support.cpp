@@ -21,12 +21,12 @@ struct DisplayableSupport {
     UINT sharedResourceTier;
 };
 
+}  // namespace
+
 std::string GetShaderModelName(D3D_SHADER_MODEL model) {
     constexpr int kLastNamed = 0x66;
     return model > kLastNamed ? "D3D_SHADER_MODEL_6_7+" : Format("D3D_SHADER_MODEL_%d_%d", model >> 4, model & 0xF);
 }
-
-}  // namespace
 
 // Not in the unnamed namespace, where the compiler would conclude that nothing implements it.
 struct D3D12DebugDevice : IUnknown {

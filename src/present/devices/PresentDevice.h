@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "core/Rect.h"
@@ -43,6 +44,9 @@ public:
     virtual bool CaptureWindow(const _QWPoint& /*origin*/, CaptureSize& /*size*/, uint8_t* /*destination*/) {
         return false;
     }
+
+    // The instrumentation panel's lines, top to bottom; none when the host keeps no statistics.
+    static std::vector<std::string> BuildInstrumentationText(GfxRenderContext& context);
 
     RenderResult Present(bool keepDirtyRects);
     bool Resize(uint32_t width, uint32_t height);

@@ -1,7 +1,6 @@
-#include "present/overlays/PanelText.h"
-
 #include "core/log/Format.h"
 #include "core/system/SystemInfo.h"
+#include "present/devices/PresentDevice.h"
 #include "present/overlays/CpuSampler.h"
 
 namespace tev::gfx {
@@ -43,7 +42,7 @@ std::string DisplayLine(const SessionStatistics& record, RendererType renderer) 
 
 }  // namespace
 
-std::vector<std::string> BuildInstrumentationText(GfxRenderContext& context) {
+std::vector<std::string> PresentDevice::BuildInstrumentationText(GfxRenderContext& context) {
     StatisticsSource* const source = context.GetStatisticsSource();
     SessionStatistics* const record = source ? source->GetSessionStatistics() : nullptr;
     if (!record)

@@ -1,4 +1,5 @@
 // Which device, which queues and which targets the Direct3D 11 present device settles on.
+#include "present/devices/D3D12Support.h"
 #include "tests/support/D3D11Modes.h"
 
 namespace test {
@@ -105,6 +106,16 @@ TEST_P(Device, SettlesOnWhatWorksAndShowsThePicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Device, testing::ValuesIn(kChoices), testing::PrintToStringParamName());
+
+TEST(ShaderModelName, NamesEachModelUpTo66AndThoseAfterTogether) {
+    const std::pair<int, const char*> cases[] = {{0x51, "D3D_SHADER_MODEL_5_1"},
+                                                 {0x60, "D3D_SHADER_MODEL_6_0"},
+                                                 {0x66, "D3D_SHADER_MODEL_6_6"},
+                                                 {0x67, "D3D_SHADER_MODEL_6_7+"},
+                                                 {0x70, "D3D_SHADER_MODEL_6_7+"}};
+    for (const auto& [model, name] : cases)
+        EXPECT_EQ(tev::gfx::GetShaderModelName(static_cast<D3D_SHADER_MODEL>(model)), name);
+}
 
 }  // namespace
 }  // namespace test
