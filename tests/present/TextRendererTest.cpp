@@ -50,7 +50,7 @@ protected:
         D3D11_MAPPED_SUBRESOURCE mapped;
         EXPECT_HRESULT_SUCCEEDED(immediate_->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &mapped));
         uint32_t pixel = 0;
-        std::memcpy(&pixel, static_cast<const char*>(mapped.pData) + y * mapped.RowPitch + x * 4, 4);
+        std::memcpy(&pixel, static_cast<const char*>(mapped.pData) + size_t{mapped.RowPitch} * y + size_t{4} * x, 4);
         immediate_->Unmap(staging.Get(), 0);
         return static_cast<int>(pixel & 0xFF);
     }
