@@ -14,7 +14,15 @@ constexpr uint8_t kPanelAlpha = 50;
 constexpr int kPanelFontHeight = 21;
 constexpr char kDrawTransperancy[] = "tev::gfx::GDIPresentDevice::DrawTransperancy";
 
-HDC GetLvbHDC() {
+bool Darken(HDC dc, const RECT& rect, HDC black, uint8_t alpha) {
+    return BlendBlack(dc, rect, black, alpha) ||
+           Refuse("%s:: returns false, AlphaBlend(destHDC 0x%p, hVisualInstDCBlack 0x%p) failed", kDrawTransperancy, dc,
+                  black);
+}
+
+}  // namespace
+
+HDC GDIPresentDevice::GetLvbHDC() {
     constexpr char kName[] = "tev::gfx::GDIPresentDevice::GetLvbHDC";
     const HGDC* const current = GetCurrentHGDC();
     if (!current) {
@@ -26,22 +34,13 @@ HDC GetLvbHDC() {
     return current->hdc;
 }
 
-bool Darken(HDC dc, const RECT& rect, HDC black, uint8_t alpha) {
-    return BlendBlack(dc, rect, black, alpha) ||
-           Refuse("%s:: returns false, AlphaBlend(destHDC 0x%p, hVisualInstDCBlack 0x%p) failed", kDrawTransperancy, dc,
-                  black);
-}
-
-// Fills the destination, from its origin, with a darkened copy of `rect` of the LVB.
-bool DrawTransperancy(HDC destination, HDC lvb, HDC black, const RECT& rect, uint8_t alpha) {
+bool GDIPresentDevice::DrawTransperancy(HDC destination, HDC lvb, HDC black, const RECT& rect, uint8_t alpha) {
     const RECT local = RectFromSize(Width(rect), Height(rect));
     if (!CopyPixels(destination, local, lvb, rect))
         return Refuse("%s:: returns false, BitBlt(destHDC 0x%p lvbHDC 0x%p) failed", kDrawTransperancy, destination,
                       lvb);
     return Darken(destination, local, black, alpha);
 }
-
-}  // namespace
 
 bool GDIPresentDevice::Init(const std::shared_ptr<GfxRenderContext>& context) {
     if (!ReadSettings(context) || (IsOverlayRequired() && !CreateOverlayDC()))

@@ -26,7 +26,11 @@ private:
                                                                      GfxSurface* surface) override;
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
+    // The host's current device context; null, and logged, when it has none.
+    static HDC GetLvbHDC();
     HDC GetOverlayOrLvbHDC() const;
+    // Fills the destination, from its origin, with a darkened copy of `rect` of the LVB.
+    static bool DrawTransperancy(HDC destination, HDC lvb, HDC black, const RECT& rect, uint8_t alpha);
     bool CreateOverlayDC();
     bool CreateDimDC(HDC lvb);
     bool InitializeInstrumentation();
