@@ -59,6 +59,8 @@ private:
     bool InitDevice();
     bool InitLvb();
     ComPtr<ID3D11Texture2D> CreateLvbSizedTexture() const;
+    // Null on a 10-bit texture, on which Direct2D does not draw.
+    ComPtr<ID2D1RenderTarget> CreateD2DRenderTarget(ID3D11Texture2D* texture);
     bool IsFullScreenVideo() const;
     void DisableD3D12();
     bool CreateCopyEngineForLvb();

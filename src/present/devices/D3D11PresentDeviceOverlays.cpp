@@ -40,13 +40,17 @@ bool D3D11PresentDevice::IsOverlayRequired() const {
     return D3DPresentDevice::IsOverlayRequired() && lvbFormat_ != DXGI_FORMAT_R10G10B10A2_UNORM;
 }
 
+ComPtr<ID2D1RenderTarget> D3D11PresentDevice::CreateD2DRenderTarget(ID3D11Texture2D* texture) {
+    return lvbFormat_ == DXGI_FORMAT_R10G10B10A2_UNORM ? nullptr : textRenderer_.CreateD2DRenderTarget(texture);
+}
+
 bool D3D11PresentDevice::PrepareOverlayCopy() {
     if (overlay_.texture)
         return true;
     const ComPtr<ID3D11Texture2D> texture = CreateLvbSizedTexture();
     if (!texture)
         return Refuse("%s :: CreateLvbOverlayD3D11Texture failed", "tev::gfx::D3D11PresentDevice::Init");
-    const ComPtr<ID2D1RenderTarget> textTarget = textRenderer_.CreateD2DRenderTarget(texture.Get());
+    const ComPtr<ID2D1RenderTarget> textTarget = CreateD2DRenderTarget(texture.Get());
     const std::shared_ptr<D3D12CopyEngine> engine = textTarget ? CreateCopyEngineForOverlay(texture.Get()) : nullptr;
     // A Direct3D 12 target cannot show a texture that only Direct3D 11 has.
     if (!engine || (usingD3D12Target_ && !engine->IsUsingD3D12()))
