@@ -24,16 +24,6 @@ std::vector<RECT> ChangedRects(const GfxSurface& surface) {
     return picture ? picture->GetChangedRects() : surface.GetDirtyRects();
 }
 
-// Takes note of the window's new place.
-bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target) {
-    SeamlessTargetDesc& desc = target.Desc();
-    const RECT before = std::exchange(desc.sessionRect, desc.info->sessionRect);
-    if (before == desc.sessionRect)
-        return false;
-    desc.moved = true;
-    return !HaveSameSize(before, desc.sessionRect) || !target.IsWindowSizeInSync();
-}
-
 bool MakeRoomForOneMore(std::vector<RECT>& rects) {
     try {
         if (rects.size() == rects.capacity())
@@ -420,6 +410,15 @@ RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
     if (result != RenderResult::Done)
         LogMessage(DebuggerSink, "%s :: ResizeSeamlessRenderTarget Failed. \n", kSeamlessName);
     return result;
+}
+
+bool PresentDevice::IsSeamlessResizeNeeded(SeamlessRenderTarget& target) {
+    SeamlessTargetDesc& desc = target.Desc();
+    const RECT before = std::exchange(desc.sessionRect, desc.info->sessionRect);
+    if (before == desc.sessionRect)
+        return false;
+    desc.moved = true;
+    return !HaveSameSize(before, desc.sessionRect) || !target.IsWindowSizeInSync();
 }
 
 SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInfo& info) {

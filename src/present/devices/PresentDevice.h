@@ -136,6 +136,8 @@ private:
     RenderResult RenderSeamlessWindows();
     RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
     SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
+    // Takes note of the window's new place.
+    static bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target);
     RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);
     void RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first);
 
