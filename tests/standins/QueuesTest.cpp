@@ -203,6 +203,21 @@ TEST_F(Queues, StatesAndBoxesAreChecked) {
     EXPECT_TRUE(Blamed("ID3D12Device: no stand-in covers"));
 }
 
+// Whatever failed, the program knows what it has submitted, and so the state of each resource.
+TEST_F(Queues, StatesAreCheckedAlsoAfterAFault) {
+    platform.FailCall("ID3D12GraphicsCommandList::Close", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_EQ(direct.list->Close(), E_OUTOFMEMORY);
+    Copy(direct, texture12, upload.resource);
+    Transition(direct, D3D12_RESOURCE_STATE_RENDER_TARGET, D3D12_RESOURCE_STATE_COPY_SOURCE);
+    direct.Submit();
+    EXPECT_TRUE(Blamed("starts from RENDER_TARGET, but the state is COPY_DEST"));
+
+    Copy(direct, texture12, upload.resource);
+    Copy(direct, readBack.resource, texture12);
+    direct.Submit();
+    EXPECT_TRUE(Blamed("needs a resource in COPY_SOURCE, but it is in COPY_DEST"));
+}
+
 TEST_F(Queues, AStalledFenceSetsItsEventLateAndThatOfARemovedDeviceAtOnce) {
     platform.StallFences(true);
     Upload();

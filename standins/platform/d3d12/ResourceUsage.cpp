@@ -32,7 +32,7 @@ ResourceUsage::ResourceUsage(std::shared_ptr<Storage12> resourceStorage, D3D12_H
 void ResourceUsage::Transition(const Timeline& queue, D3D12_RESOURCE_STATES before, D3D12_RESOURCE_STATES after) {
     NoteSubmission(queue);
     if (state_ != before && !CanBePromotedTo(before))
-        Hazard("a barrier on " + std::string(queue.Name()) + " starts from " + NameOf(before) + ", but the state is " +
+        Misuse("a barrier on " + std::string(queue.Name()) + " starts from " + NameOf(before) + ", but the state is " +
                NameOf(state_));
     state_ = after;
     promoted_ = false;
@@ -45,7 +45,7 @@ void ResourceUsage::Use(const Timeline& queue, D3D12_RESOURCE_STATES needed, con
         promoted_ = true;
     }
     if (state_ != needed && !(state_ & needed))
-        Hazard(std::string(queue.Name()) + " needs a resource in " + NameOf(needed) + ", but it is in " +
+        Misuse(std::string(queue.Name()) + " needs a resource in " + NameOf(needed) + ", but it is in " +
                NameOf(state_));
     if (presentQueue && access == Access::Write && (presentQueue != &queue || !isCurrentBackBuffer))
         Hazard("only the current back buffer can be written, and only on its swap chain's queue");

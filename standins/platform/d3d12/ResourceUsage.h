@@ -9,8 +9,8 @@
 namespace standins {
 
 // One ID3D12Resource as the GPU sees it, with Windows' rules for its states. They are applied in the order of
-// submission. A command list holds this, and not the resource, so that a resource that is released too early is
-// noticed.
+// submission, so a wrong state is never excused by a fault: whatever failed, the program knows what it submitted. A
+// command list holds this, and not the resource, so that a resource that is released too early is noticed.
 class ResourceUsage {
 public:
     ResourceUsage(std::shared_ptr<Storage12> resourceStorage, D3D12_HEAP_TYPE heapType, D3D12_RESOURCE_STATES state);
