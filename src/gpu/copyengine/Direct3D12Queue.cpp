@@ -193,10 +193,37 @@ HRESULT Direct3D12Queue::TransitionState(std::initializer_list<TransitionRequest
 
     for (const TransitionRequest& request : requests)
         AddResourceToCommandList(request.resource);
+    // Room first, so that nothing can fail between recording the barriers and remembering what they did.
+    transitioned_.reserve(transitioned_.size() + barriers.size());
     recording_->list->ResourceBarrier(static_cast<UINT>(barriers.size()), barriers.data());
+    NoteTransitions(barriers);
     for (const TransitionRequest& request : requests)
         states_->at(request.resource)[request.subresource] = request.state;
     return Flush(option);
+}
+
+void Direct3D12Queue::NoteTransitions(std::span<const D3D12_RESOURCE_BARRIER> barriers) {
+    for (const D3D12_RESOURCE_BARRIER& barrier : barriers) {
+        const D3D12_RESOURCE_TRANSITION_BARRIER& change = barrier.Transition;
+        const auto noted = std::ranges::find_if(transitioned_, [&](const auto& each) {
+            return each.pResource == change.pResource && each.Subresource == change.Subresource;
+        });
+        if (noted == transitioned_.end())
+            transitioned_.push_back(change);
+        else
+            noted->StateAfter = change.StateAfter;
+    }
+}
+
+// For a list that will never run: the next barrier must start from the state that the GPU has left. A state that has
+// been registered anew since is left alone.
+void Direct3D12Queue::PutBackStates() {
+    for (const D3D12_RESOURCE_TRANSITION_BARRIER& change : std::exchange(transitioned_, {})) {
+        const auto known = states_->find(change.pResource);
+        if (known != states_->end() && change.Subresource < known->second.size() &&
+            known->second[change.Subresource] == change.StateAfter)
+            known->second[change.Subresource] = change.StateBefore;
+    }
 }
 
 HRESULT Direct3D12Queue::Flush(CommandExecuteOption option) {
@@ -248,6 +275,7 @@ HRESULT Direct3D12Queue::CloseAndExecute() {
         return Abandon(*closing, result);
     }
     const uint32_t count = std::exchange(queuedCommands_, 0);
+    transitioned_.clear();
     DropSubstitutes();
     ID3D12CommandList* const list = closing->list.Get();
     queue_->ExecuteCommandLists(1, &list);
@@ -268,6 +296,7 @@ HRESULT Direct3D12Queue::Abandon(CommandList& list, HRESULT failure) {
     const auto substitutes = std::move(substitutes_);
     DropSubstitutes();
     queuedCommands_ = 0;
+    PutBackStates();
     Release(list);
     pool_.remove_if([&](const CommandList& each) { return &each == &list; });
     for (const std::function<bool()>& substitute : substitutes)
@@ -335,11 +364,17 @@ void Direct3D12Queue::SetResourceState(ID3D12Resource* resource, uint32_t subres
     std::vector<D3D12_RESOURCE_STATES>& known = (*states_)[resource];
     known.resize(size_t{subresource} + 1, D3D12_RESOURCE_STATE_COMMON);
     known.back() = state;
+    ForgetTransitions(resource);
 }
 
 void Direct3D12Queue::RemoveResource(ID3D12Resource* resource) {
     if (states_)
         states_->erase(resource);
+    ForgetTransitions(resource);
+}
+
+void Direct3D12Queue::ForgetTransitions(ID3D12Resource* resource) {
+    std::erase_if(transitioned_, [resource](const auto& change) { return change.pResource == resource; });
 }
 
 uint32_t Direct3D12Queue::AddCompletionCallback(CompletionCallback callback) {

@@ -93,6 +93,9 @@ private:
     HRESULT TransitionStateGenerate(const TransitionRequest& request,
                                     std::vector<D3D12_RESOURCE_BARRIER>& barriers) const;
     void AddResourceToCommandList(ID3D12Resource* resource);
+    void NoteTransitions(std::span<const D3D12_RESOURCE_BARRIER> barriers);
+    void PutBackStates();
+    void ForgetTransitions(ID3D12Resource* resource);
     HRESULT ExecuteCommandLists();
     HRESULT CloseAndExecute();
     HRESULT Abandon(CommandList& list, HRESULT failure);
@@ -110,6 +113,8 @@ private:
     Direct3D12QueueFence fence_;
     std::shared_ptr<ResourceStateCollection> states_;
     std::list<CommandList> pool_;
+    // Each state that the recording list's barriers changed: as they found it, and as they left it.
+    std::vector<D3D12_RESOURCE_TRANSITION_BARRIER> transitioned_;
     bool mayGrow_ = true;
     CommandList* recording_ = nullptr;
     uint32_t queuedCommands_ = 0;

@@ -129,6 +129,34 @@ TEST_F(CrossApi, AFailedCallFailsOneCopyAndLeavesTheQueueWorking) {
     }
 }
 
+// Unlike a shared texture, one of Direct3D 12's own keeps its state from one list to the next.
+TEST_F(CrossApi, AListThatCannotBeClosedPutsBackTheStatesOfItsBarriers) {
+    const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT};
+    const D3D12_RESOURCE_DESC desc = {
+        D3D12_RESOURCE_DIMENSION_TEXTURE2D,     0, kWidth, kHeight, 1, 1, kFormat, {1, 0}, D3D12_TEXTURE_LAYOUT_UNKNOWN,
+        D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
+    ComPtr<ID3D12Resource> own;
+    Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_RENDER_TARGET,
+                                            nullptr, IID_PPV_ARGS(&own)));
+    engine->GetQueueManager().SetResourceState(own.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_RENDER_TARGET));
+    Direct3D12Queue& queue = engine->GetCommandQueue(kDirect);
+
+    platform.FailCall("ID3D12GraphicsCommandList::Close", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_EQ(queue.TransitionState({{own.Get(), D3D12_RESOURCE_STATE_COPY_DEST}}, Execute), E_OUTOFMEMORY);
+    EXPECT_EQ(platform.GetCounters().direct.lists, 0u);
+    EXPECT_EQ(engine->CopyTextureRects(own.Get(), Upload(picture).Get(), kWhole, kSamePosition,
+                                       {.queueType = kDirect, .execute = Record}),
+              S_OK);
+    EXPECT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), own.Get(), kWhole, kSamePosition,
+                                       {.queueType = kDirect, .execute = Execute}),
+              S_OK);
+    EXPECT_EQ(platform.GetCounters().direct.barriers, 3u);
+    ASSERT_EQ(engine->WaitD3D11ImmediateContextOnD3D12CommandQueues(), S_OK);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), picture));
+    engine->GetQueueManager().RemoveResource(own.Get());
+    ASSERT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+}
+
 TEST_F(CrossApi, TheCompleteCopyLeavesNothingPending) {
     ComPtr<ID3D11Texture2D> sourceTexture = Texture11(before);
     D3D12CopyEngineParams params = engine->GetParams();
