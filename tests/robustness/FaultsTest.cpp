@@ -49,11 +49,12 @@ protected:
         return {[&](uint64_t n) { calls.Start(n); }, [&] { return calls.Stop(); }};
     }
 
-    FaultSource OfDirect3D(HRESULT result) {
+    // Of any name, or of the one given.
+    FaultSource OfDirect3D(HRESULT result, const std::string& call = "") {
         TestPlatform& platform = visitor.Platform();
-        return {[&platform, result](uint64_t n) {
+        return {[&platform, result, call](uint64_t n) {
                     platform.ResetCounters();
-                    platform.FailNthCall(n, result);
+                    platform.FailCall(call, result, {.skip = n - 1, .count = 1});
                 },
                 [&] {
                     platform.ClearFaults();
@@ -64,6 +65,7 @@ protected:
 
     Visitor visitor{GetParam()};
     bool failsSilently = false;  // so that only the next frame has to be right
+    bool nextFrameToo = false;   // after a fault, the next frame is drawn and must be right as well
 
 private:
     // What is reported as done must be so, and a renderer that has started must get the next frame right.
@@ -74,7 +76,9 @@ private:
         failed_ = source.stop();
         if (!failed_)
             ASSERT_TRUE(drawn && visitor.Type() == GetParam().options.renderer);
-        if (started && (!drawn || failsSilently)) {
+        if (started && (!drawn || failsSilently || (failed_ && nextFrameToo))) {
+            if (drawn && !failsSilently)
+                EXPECT_TRUE(visitor.FrameIsRight()) << "the frame with the fault";
             drawn = visitor.DrawFrame();
             EXPECT_TRUE(drawn || source.lasting) << "the next frame";
         }
@@ -125,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(, FaultsInBatches,
                                          renderers::Batching(renderers::kD3D11)),
                          testing::PrintToStringParamName());
 
+// A command list that cannot be closed, at each close in turn: its work is done another way or reported as not done,
+// and the queues go on from the states that the GPU was really left in.
+class FaultsAtClose : public Faults {};
+
+TEST_P(FaultsAtClose, EachCloseOfACommandList) {
+    nextFrameToo = true;
+    Sweep(OfDirect3D(E_OUTOFMEMORY, "ID3D12GraphicsCommandList::Close"));
+}
+
 using Time = testing::TestWithParam<Configuration>;
 
 TEST_P(Time, AHundredSessionsLeaveEverythingWhereItBegan) {
@@ -155,6 +168,8 @@ TEST_P(Time, AHundredSessionsLeaveEverythingWhereItBegan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, FaultsAtClose, testing::Values(renderers::kD3D11Queues, renderers::kD3D11Hybrid),
+                         testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(, Time, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
 
 }  // namespace
