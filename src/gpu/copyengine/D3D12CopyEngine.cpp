@@ -2,6 +2,8 @@
 
 #include <dxgi1_4.h>
 
+#include <utility>
+
 #include "core/system/GpuVendor.h"
 #include "core/system/GraphicsLibraries.h"
 #include "gpu/copyengine/Diagnostics.h"
@@ -13,6 +15,24 @@ D3D12CopyEngine::D3D12CopyEngine(D3D12CopyEngineParams params)
     : shared_(std::move(params)),
       usingD3D12_(shared_.adapter.Get() && shared_.device.Get() && shared_.destination.Get()),
       ownDestination_(shared_.destination.Get() != nullptr) {}
+
+D3D12CopyEngine& D3D12CopyEngine::operator=(D3D12CopyEngine&& other) noexcept {
+    if (&other == this)
+        return *this;
+    Reset(true);
+    shared_ = std::exchange(other.shared_, {});
+    name_ = std::exchange(other.name_, {});
+    d3d11Device_ = std::exchange(other.d3d11Device_, nullptr);
+    context_ = std::exchange(other.context_, nullptr);
+    d3d11Destination_ = std::exchange(other.d3d11Destination_, nullptr);
+    destinationDesc_ = std::exchange(other.destinationDesc_, {});
+    initialised_ = std::exchange(other.initialised_, false);
+    usingD3D12_ = std::exchange(other.usingD3D12_, false);
+    ownDestination_ = std::exchange(other.ownDestination_, false);
+    registered_ = std::exchange(other.registered_, false);
+    mapped_ = std::exchange(other.mapped_, false);
+    return *this;
+}
 
 bool D3D12CopyEngine::Init(const std::string& name, ID3D11Device* device, ID3D11Texture2D* destination,
                            CopyEngineBehaviour flags, const D3DCommandSettings* settings) {
@@ -84,8 +104,11 @@ bool D3D12CopyEngine::InitD3D12() {
 HRESULT D3D12CopyEngine::FindAdapter() {
     if (shared_.adapter)
         return S_OK;
-    if (d3d11Device_)
-        return GetDxgiAdapter1FromD3D11Device(d3d11Device_.Get(), shared_.adapter);
+    if (d3d11Device_) {
+        ComPtr<IDXGIAdapter> adapter;
+        const HRESULT result = GetDxgiAdapterFromD3D11Device(d3d11Device_.Get(), adapter);
+        return FAILED(result) ? result : adapter.As(&shared_.adapter);
+    }
     ComPtr<IDXGIFactory4> factory;
     const HRESULT result = shared_.device ? tev::gfx::DynCreateDXGIFactory1(IID_PPV_ARGS(&factory)) : E_FAIL;
     if (FAILED(result))

@@ -49,6 +49,8 @@ public:
     explicit D3D12CopyEngine(D3D12CopyEngineParams params);
     D3D12CopyEngine(const D3D12CopyEngine&) = delete;
     D3D12CopyEngine& operator=(const D3D12CopyEngine&) = delete;
+    // Takes over everything of the other, which is left as made, after dropping its own.
+    D3D12CopyEngine& operator=(D3D12CopyEngine&& other) noexcept;
     ~D3D12CopyEngine() { Reset(true); }
 
     // Only the first Init that is given its objects does anything. This one is also true in fallback mode.
@@ -94,6 +96,13 @@ public:
     HRESULT CopyTextureRects(const std::string& name, ID3D11Device* device, ID3D11Texture2D* destination,
                              ID3D11Texture2D* source, D3D12CopyEngine* sourceEngine, std::span<const RECT> rects,
                              POINT at, CopyEngineBehaviour flags, MappedDestination* mapped = nullptr);
+    // The same, with each rectangle at its own position.
+    HRESULT CopyTextureRects(const std::string& name, ID3D11Device* device, ID3D11Texture2D* destination,
+                             ID3D11Texture2D* source, D3D12CopyEngine* sourceEngine, std::span<const RECT> rects,
+                             CopyEngineBehaviour flags, MappedDestination* mapped = nullptr) {
+        return CopyTextureRects(name, device, destination, source, sourceEngine, rects, tev::gfx::kSamePosition, flags,
+                                mapped);
+    }
 
     // For reading. While it is mapped, a further call leaves `mapped` alone.
     HRESULT Map(MappedDestination& mapped);

@@ -28,14 +28,27 @@ std::optional<ScopedHandle> CreateSharedHandle(ID3D11Texture2D* texture) {
     return ScopedHandle(handle, ntHandle);
 }
 
-HRESULT GetDxgiAdapter1FromD3D11Device(ID3D11Device* device, ComPtr<IDXGIAdapter1>& adapter) {
+namespace {
+
+template <class Adapter>
+HRESULT GetAdapterOf(const char* operation, ID3D11Device* device, ComPtr<Adapter>& adapter) {
     ComPtr<IDXGIDevice> dxgiDevice;
     HRESULT result = device ? device->QueryInterface(IID_PPV_ARGS(&dxgiDevice)) : E_INVALIDARG;
     if (SUCCEEDED(result))
         result = dxgiDevice->GetParent(IID_PPV_ARGS(adapter.ReleaseAndGetAddressOf()));
     if (FAILED(result))
-        TRACE_ERROR("CopyEngine::GetDxgiAdapter1FromD3D11Device", result);
+        TRACE_ERROR(operation, result);
     return result;
+}
+
+}  // namespace
+
+HRESULT GetDxgiAdapterFromD3D11Device(ID3D11Device* device, ComPtr<IDXGIAdapter>& adapter) {
+    return GetAdapterOf("CopyEngine::GetDxgiAdapterFromD3D11Device", device, adapter);
+}
+
+HRESULT GetDxgiAdapter1FromD3D11Device(ID3D11Device* device, ComPtr<IDXGIAdapter1>& adapter) {
+    return GetAdapterOf("CopyEngine::GetDxgiAdapter1FromD3D11Device", device, adapter);
 }
 
 }  // namespace CopyEngine

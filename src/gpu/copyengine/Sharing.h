@@ -24,6 +24,8 @@ private:
 // Nothing for a texture that was not made shareable.
 std::optional<ScopedHandle> CreateSharedHandle(ID3D11Texture2D* texture);
 
+// E_INVALIDARG without a device.
+HRESULT GetDxgiAdapterFromD3D11Device(ID3D11Device* device, ComPtr<IDXGIAdapter>& adapter);
 HRESULT GetDxgiAdapter1FromD3D11Device(ID3D11Device* device, ComPtr<IDXGIAdapter1>& adapter);
 
 }  // namespace CopyEngine

@@ -1,5 +1,6 @@
 // The engine between Direct3D 11 and 12, and under faults: on the stand-ins, which count what is submitted and run it
 // as late as the fences allow.
+#include "gpu/copyengine/Sharing.h"
 #include "tests/gpu/copyengine/EngineFixture.h"
 
 namespace {
@@ -180,8 +181,55 @@ TEST_F(CrossApi, TheCompleteCopyLeavesNothingPending) {
     EXPECT_TRUE(SameImage(Read(texture.Get()), model));
     EXPECT_EQ(platform.GetCounters().copy.copies, 2u);
 
+    // Without a point, each rectangle goes to its own position.
+    const RECT parts[] = {{10, 5, 40, 30}, {60, 0, kWidth + 5, 10}};
+    EXPECT_EQ(engine->CopyTextureRects("Test", device11.Get(), texture.Get(), Texture11(picture).Get(), nullptr, parts,
+                                       Default),
+              S_OK);
+    model.Paste(picture.Crop(parts[0]), 10, 5);
+    model.Paste(picture.Crop({60, 0, kWidth, 10}), 60, 0);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+
     EXPECT_HRESULT_FAILED(CopyInto(*engine, nullptr, nullptr, kSamePosition));
     EXPECT_TRUE(engine->IsUsingD3D12());
+}
+
+TEST_F(CrossApi, AnEngineMovedIntoAnotherGoesOnWhereItLeftOff) {
+    D3D12CopyEngine moved;
+    moved = std::move(*engine);
+    EXPECT_FALSE(engine->IsInitialised());
+    EXPECT_EQ(engine->GetD3D12Destination(), nullptr);
+    engine.reset();
+
+    // The destination is still known to the queues, which bring it into the copy states.
+    ASSERT_TRUE(moved.IsUsingD3D12());
+    ASSERT_EQ(moved.CopyTextureRects(moved.GetD3D12Destination(), Upload(picture).Get(), kWhole, kSamePosition, {}),
+              S_OK);
+    ASSERT_EQ(moved.WaitD3D11ImmediateContextOnD3D12CommandQueues(), S_OK);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), picture));
+    EXPECT_EQ(platform.GetCounters().copy.barriers, 1u);
+
+    // What the target held is dropped first, once its queues have finished.
+    moved = D3D12CopyEngine();
+    EXPECT_FALSE(moved.IsInitialised());
+    EXPECT_FALSE(moved.GetQueueManager().IsInitialised());
+    EXPECT_TRUE(moved.Init("Again", device11.Get(), texture.Get(), Default));
+    EXPECT_TRUE(moved.IsUsingD3D12());
+}
+
+TEST_F(CrossApi, TheAdapterOfADirect3D11DeviceIsFoundInEitherForm) {
+    ComPtr<IDXGIAdapter> adapter;
+    ComPtr<IDXGIAdapter1> adapter1;
+    EXPECT_EQ(GetDxgiAdapterFromD3D11Device(nullptr, adapter), E_INVALIDARG);
+    EXPECT_EQ(GetDxgiAdapter1FromD3D11Device(nullptr, adapter1), E_INVALIDARG);
+    ASSERT_EQ(GetDxgiAdapterFromD3D11Device(device11.Get(), adapter), S_OK);
+    ASSERT_EQ(GetDxgiAdapter1FromD3D11Device(device11.Get(), adapter1), S_OK);
+    DXGI_ADAPTER_DESC desc = {};
+    DXGI_ADAPTER_DESC desc1 = {};
+    Check(adapter->GetDesc(&desc));
+    Check(adapter1->GetDesc(&desc1));
+    EXPECT_EQ(std::memcmp(&desc.AdapterLuid, &desc1.AdapterLuid, sizeof(LUID)), 0);
+    EXPECT_EQ(engine->GetParams().adapter.Get(), adapter1.Get());
 }
 
 TEST_F(CrossApi, ACompleteCopyThatFailsOnDirect3D12IsMadeOnDirect3D11) {
