@@ -9,12 +9,6 @@ namespace {
 
 constexpr uint32_t kRemarkableCommandCount = 1000;
 
-HRESULT CheckQueueType(D3D12_COMMAND_LIST_TYPE type) {
-    const bool known = type == D3D12_COMMAND_LIST_TYPE_DIRECT || type == D3D12_COMMAND_LIST_TYPE_COMPUTE ||
-                       type == D3D12_COMMAND_LIST_TYPE_COPY;
-    return known ? S_OK : E_INVALIDARG;
-}
-
 const char* NameSuffix(D3D12_COMMAND_LIST_TYPE type) {
     if (type == D3D12_COMMAND_LIST_TYPE_DIRECT)
         return "_DirectQueue";
@@ -27,19 +21,29 @@ HRESULT Direct3D12Queue::Init(const std::string& engineName, ID3D12Device* devic
                               std::shared_ptr<ResourceStateCollection> states, D3D12_COMMAND_LIST_TYPE type) {
     if (IsReady())
         return S_OK;
-    if (!device || !states || FAILED(CheckQueueType(type)))
+    if (!device || !states)
         return Traced("Init", engineName, E_INVALIDARG);
     name_ = engineName + NameSuffix(type);
     settings_ = settings;
     type_ = type;
     device_ = device;
     states_ = std::move(states);
-    TRACE_INFO("Init", name_, type);
 
-    HRESULT result = CreateCommandQueue();
+    HRESULT result = CheckQueueType(type);
+    if (SUCCEEDED(result))
+        result = CreateCommandQueue();
     if (SUCCEEDED(result))
         result = CreateCommandAllocatorAndList();
-    return FAILED(result) ? result : fence_.Create(name_, device, queue_.Get());
+    return FAILED(result) ? result : CreateFence();
+}
+
+HRESULT Direct3D12Queue::CheckQueueType(D3D12_COMMAND_LIST_TYPE type) const {
+    const bool known = type == D3D12_COMMAND_LIST_TYPE_DIRECT || type == D3D12_COMMAND_LIST_TYPE_COMPUTE ||
+                       type == D3D12_COMMAND_LIST_TYPE_COPY;
+    if (!known)
+        return Traced("CheckQueueType", name_, E_INVALIDARG);
+    TRACE_INFO("CheckQueueType", name_, type);
+    return S_OK;
 }
 
 HRESULT Direct3D12Queue::CreateCommandQueue() {
@@ -61,6 +65,10 @@ HRESULT Direct3D12Queue::CreateCommandAllocatorAndList() {
     SetDebugName(*made.list.Get(), name_ + "_" + std::to_string(pool_.size()));
     pool_.push_back(std::move(made));
     return S_OK;
+}
+
+HRESULT Direct3D12Queue::CreateFence() {
+    return queue_ ? fence_.Create(name_, device_.Get(), queue_.Get()) : Traced("CreateFence", name_, E_FAIL);
 }
 
 // A new list is open, and an idle one must be closed.

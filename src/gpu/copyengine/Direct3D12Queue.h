@@ -81,9 +81,11 @@ private:
         std::vector<ComPtr<ID3D12Resource>> resources;  // a list itself keeps nothing alive
     };
 
+    HRESULT CheckQueueType(D3D12_COMMAND_LIST_TYPE type) const;
     HRESULT CreateCommandQueue();
     HRESULT CreateCommandAllocatorAndList();
     HRESULT CreateCommandList(CommandList& made);
+    HRESULT CreateFence();
     // Makes sure that a list is recording.
     HRESULT ResetCommandAllocatorAndList();
     HRESULT ResetCommandAllocatorAndListImpl(CommandList& list);

@@ -19,14 +19,16 @@ HRESULT Direct3D12QueueFence::Create(const std::string& name, ID3D12Device* devi
 }
 
 HRESULT Direct3D12QueueFence::SignalCommandQueue(FenceSync& point) {
-    constexpr char kName[] = "SignalCommandQueue";
-    if (!IsValid())
-        return Traced(kName, name_, E_FAIL);
+    return IsValid() ? Signal("SignalCommandQueue", point) : Traced("SignalCommandQueue", name_, E_FAIL);
+}
+
+// A failed signal uses up its value all the same.
+HRESULT Direct3D12QueueFence::Signal(const char* operation, FenceSync& point) {
     const uint64_t value = nextValue_++;
     const HRESULT result = queue_->Signal(fence_.Get(), value);
     if (SUCCEEDED(result))
         point = {nullptr, value, fence_.Get()};
-    return Traced(kName, name_, result, "%s (%s) :: failed to signal, hr = 0x%x.\n");
+    return Traced(operation, name_, result, "%s (%s) :: failed to signal, hr = 0x%x.\n");
 }
 
 HRESULT Direct3D12QueueFence::CreateFenceSharedHandle() {
@@ -46,6 +48,17 @@ HRESULT Direct3D12QueueFence::Share(FenceSync& point) {
     const HRESULT result = CreateFenceSharedHandle();
     point.sharedHandle = sharedHandle_.get();
     return result;
+}
+
+HRESULT Direct3D12QueueFence::WaitExecutionCompletion() {
+    constexpr char kName[] = "WaitExecutionCompletion";
+    if (!queue_)
+        return Traced(kName, name_, E_INVALIDARG);
+    if (!IsValid())
+        return Traced(kName, name_, E_FAIL);
+    FenceSync point;
+    const HRESULT result = Signal(kName, point);
+    return FAILED(result) ? result : WaitOnCommandQueue(point.value);
 }
 
 HRESULT Direct3D12QueueFence::WaitExecutionCompletion(uint64_t value) {

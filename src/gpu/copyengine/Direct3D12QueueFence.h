@@ -20,12 +20,14 @@ public:
     HRESULT SignalCommandQueue(FenceSync& point);
     // Puts the fence's handle into one of its points, so that Direct3D 11 can wait for it.
     HRESULT Share(FenceSync& point);
-    // Waits on the CPU, for at most kFenceTimeoutMs.
+    // Waits on the CPU, for at most kFenceTimeoutMs: for all that the queue has been given so far, or for a value.
+    HRESULT WaitExecutionCompletion();
     HRESULT WaitExecutionCompletion(uint64_t value);
     // Has the queue wait on the GPU: for a shared point of Direct3D 11, or for a point of a queue of the same device.
     HRESULT WaitCommandQueue(const FenceSync& point, bool openShared);
 
 private:
+    HRESULT Signal(const char* operation, FenceSync& point);
     HRESULT CreateFenceSharedHandle();
     HRESULT WaitOnCommandQueue(uint64_t value);
     HRESULT OpenSharedFence(HANDLE handle, ComPtr<ID3D12Fence>& fence) const;

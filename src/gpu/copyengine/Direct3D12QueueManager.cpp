@@ -3,19 +3,35 @@
 #include <utility>
 
 #include "core/util/Edge.h"
+#include "gpu/copyengine/Diagnostics.h"
 
 namespace CopyEngine {
 namespace {
 
-HRESULT QueueWait(Direct3D12Queue& waiting, Direct3D12Queue& signalling) {
+// Null when there is no memory for it.
+std::shared_ptr<ResourceStateCollection> CreateSharedResourcesStateCollection(const std::string& engineName) {
+    try {
+        return std::make_shared<ResourceStateCollection>();
+    } catch (const std::exception& error) {
+        TRACE_ERROR("CreateSharedResourcesStateCollection", engineName, error.what());
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+HRESULT Direct3D12QueueManager::QueueWait(D3D12_COMMAND_LIST_TYPE waiting, D3D12_COMMAND_LIST_TYPE signalling) {
+    return QueueWait(GetCommandQueue(waiting), GetCommandQueue(signalling));
+}
+
+// A queue that is not ready fails either way.
+HRESULT Direct3D12QueueManager::QueueWait(Direct3D12Queue& waiting, Direct3D12Queue& signalling) {
     if (&waiting == &signalling)
         return S_OK;
     FenceSync point;
     const HRESULT result = signalling.GetFenceSync(point, false);
     return FAILED(result) || !point.fence ? result : waiting.WaitCommandQueue(point, false);
 }
-
-}  // namespace
 
 // Ends at the first failure.
 template <class Step>
@@ -50,8 +66,8 @@ HRESULT Direct3D12QueueManager::Init(const std::string& engineName, ID3D12Device
         const bool lastResort = type == D3D12_COMMAND_LIST_TYPE_COPY && made.empty();
         if (!HasQueue(flags, type) && !lastResort)
             continue;
-        if (!*collection)
-            *collection = std::make_shared<ResourceStateCollection>();
+        if (!*collection && !(*collection = CreateSharedResourcesStateCollection(engineName)))
+            return E_FAIL;
         Direct3D12Queue& queue = GetCommandQueue(type);
         if (const HRESULT result = queue.Init(engineName, device, settings, *collection, type); FAILED(result))
             return result;

@@ -35,6 +35,8 @@ public:
     // Does nothing for an option that only records.
     HRESULT ExecuteAll(CommandExecuteOption option);
 
+    // The first waits on the GPU for all that the second has recorded so far. Nothing to do for one type.
+    HRESULT QueueWait(D3D12_COMMAND_LIST_TYPE waiting, D3D12_COMMAND_LIST_TYPE signalling);
     HRESULT WaitCommandQueueExcept(D3D12_COMMAND_LIST_TYPE waiting);
     HRESULT WaitCommandQueueOn(D3D12_COMMAND_LIST_TYPE signalling);
     HRESULT WaitQueuesOnContext(Direct3D11ContextFence& context);
@@ -44,6 +46,7 @@ public:
     void RemoveResource(ID3D12Resource* resource);
 
 private:
+    static HRESULT QueueWait(Direct3D12Queue& waiting, Direct3D12Queue& signalling);
     template <class Step>
     HRESULT ForEachQueue(Step step);
 

@@ -217,6 +217,27 @@ TEST_F(CrossApi, AnEngineMovedIntoAnotherGoesOnWhereItLeftOff) {
     EXPECT_TRUE(moved.IsUsingD3D12());
 }
 
+TEST_F(CrossApi, AQueueFenceWaitsForAllThatItsQueueHasBeenGiven) {
+    Direct3D12QueueFence fence;
+    EXPECT_EQ(fence.WaitExecutionCompletion(), E_INVALIDARG);
+    const D3D12_COMMAND_QUEUE_DESC desc = {kCopy};
+    ComPtr<ID3D12CommandQueue> queue;
+    Check(device12->CreateCommandQueue(&desc, IID_PPV_ARGS(&queue)));
+    ASSERT_EQ(fence.Create("Test", device12.Get(), queue.Get()), S_OK);
+
+    EXPECT_EQ(fence.WaitExecutionCompletion(), S_OK);
+    EXPECT_EQ(fence.GetCompletedValue(), 1u);
+    platform.FailCall("ID3D12CommandQueue::Signal", E_OUTOFMEMORY, standins::kOnce);
+    EXPECT_EQ(fence.WaitExecutionCompletion(), E_OUTOFMEMORY);
+    EXPECT_TRUE(log.Has("WaitExecutionCompletion (Test) :: failed to signal, hr = 0x8007000e."));
+    platform.StallFences(true);
+    EXPECT_EQ(fence.WaitExecutionCompletion(), E_FAIL);
+    EXPECT_TRUE(log.Has("WaitOnCommandQueue (Test) :: failed to wait, wait sattus 258, return E_FAIL."));
+    platform.StallFences(false);
+    EXPECT_EQ(fence.WaitExecutionCompletion(), S_OK);
+    EXPECT_EQ(fence.GetCompletedValue(), 4u) << "a failed signal uses up its value";
+}
+
 TEST_F(CrossApi, TheAdapterOfADirect3D11DeviceIsFoundInEitherForm) {
     ComPtr<IDXGIAdapter> adapter;
     ComPtr<IDXGIAdapter1> adapter1;

@@ -1,4 +1,5 @@
 // Queues, list pools, barriers, uploads, clears and read-back, on Wine's real Direct3D 12.
+#include <functional>
 #include <set>
 
 #include "tests/gpu/copyengine/EngineFixture.h"
@@ -152,12 +153,19 @@ TEST_F(Queues, ClearsOnTheDirectQueueOnly) {
 
 TEST_F(Queues, AQueueWaitsOnTheGpuForWhatAnotherHasOnlyRecorded) {
     Start();
-    for (const bool fromTheWaitingSide : {true, false}) {
-        const Image picture = Noise(kWidth, kHeight, fromTheWaitingSide);
+    Direct3D12QueueManager& manager = engine->GetQueueManager();
+    EXPECT_EQ(manager.QueueWait(kCopy, kCopy), S_OK);
+    EXPECT_EQ(manager.QueueWait(kCompute, D3D12_COMMAND_LIST_TYPE_BUNDLE), E_FAIL);
+    const std::function<HRESULT()> computeWaitsForCopy[] = {
+        [&] { return engine->WaitCommandQueueExcept(kCompute); },
+        [&] { return engine->WaitCommandQueueOn(kCopy); },
+        [&] { return manager.QueueWait(kCompute, kCopy); },
+    };
+    for (uint32_t way = 0; way < std::size(computeWaitsForCopy); ++way) {
+        const Image picture = Noise(kWidth, kHeight, way);
         Gate gate(*device12.Get(), engine->GetCommandQueue(kCopy));
         ASSERT_EQ(Draw(picture, {.queueType = kCopy, .execute = Record}), S_OK);
-        ASSERT_EQ(fromTheWaitingSide ? engine->WaitCommandQueueExcept(kCompute) : engine->WaitCommandQueueOn(kCopy),
-                  S_OK);
+        ASSERT_EQ(computeWaitsForCopy[way](), S_OK);
         ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), texture.Get(), kWhole, kSamePosition,
                                            {.queueType = kCompute}),
                   S_OK);
