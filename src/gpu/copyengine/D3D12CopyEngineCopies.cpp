@@ -1,4 +1,5 @@
 // The engine's copies, and the reading of its destination.
+#include <algorithm>
 #include <vector>
 
 #include "core/Rect.h"
@@ -43,7 +44,22 @@ Box ToBox(const RECT& rect) {
             static_cast<UINT>(rect.right), static_cast<UINT>(rect.bottom), 1};
 }
 
-// One end of a Direct3D 12 copy: a texture, or a buffer that holds a picture in the given layout.
+// The rows of a layout that lie inside a buffer of `size` bytes; none for a layout that Direct3D 12 refuses, which
+// would void the whole command list at its close.
+uint32_t RowsWithin(uint64_t size, const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& layout) {
+    const D3D12_SUBRESOURCE_FOOTPRINT& footprint = layout.Footprint;
+    const uint64_t rowBytes = uint64_t{footprint.Width} * kBytesPerPixel;
+    const bool aligned = layout.Offset % D3D12_TEXTURE_DATA_PLACEMENT_ALIGNMENT == 0 && footprint.RowPitch > 0 &&
+                         footprint.RowPitch % D3D12_TEXTURE_DATA_PITCH_ALIGNMENT == 0;
+    if (!aligned || footprint.Depth != 1 || rowBytes > footprint.RowPitch || layout.Offset > size ||
+        size - layout.Offset < rowBytes)
+        return 0;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(footprint.Height, (size - layout.Offset - rowBytes) / footprint.RowPitch + 1));
+}
+
+// One end of a Direct3D 12 copy: a texture, or a buffer that holds a picture in the given layout, as far as the
+// buffer reaches.
 struct CopyEnd {
     CopyEnd(ID3D12Resource& resource, const D3D12_PLACED_SUBRESOURCE_FOOTPRINT& layout) {
         const D3D12_RESOURCE_DESC desc = resource.GetDesc();
@@ -51,7 +67,8 @@ struct CopyEnd {
         if (desc.Dimension == D3D12_RESOURCE_DIMENSION_BUFFER) {
             location.Type = D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT;
             location.PlacedFootprint = layout;
-            bounds = RectFromSize(layout.Footprint.Width, layout.Footprint.Height);
+            location.PlacedFootprint.Footprint.Height = RowsWithin(desc.Width, layout);
+            bounds = RectFromSize(layout.Footprint.Width, location.PlacedFootprint.Footprint.Height);
         } else {
             location.Type = D3D12_TEXTURE_COPY_TYPE_SUBRESOURCE_INDEX;
             bounds = RectFromSize(static_cast<int64_t>(desc.Width), desc.Height);
@@ -63,6 +80,11 @@ struct CopyEnd {
         if (location.Type == D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT)
             return S_OK;
         return queue.TransitionState({{location.pResource, state}}, CommandExecuteOption::Record);
+    }
+
+    // False for a buffer whose layout holds no row.
+    bool IsUsable() const {
+        return location.Type != D3D12_TEXTURE_COPY_TYPE_PLACED_FOOTPRINT || location.PlacedFootprint.Footprint.Height;
     }
 
     D3D12_TEXTURE_COPY_LOCATION location = {};
@@ -115,6 +137,8 @@ HRESULT D3D12CopyEngine::CopyTextureRectsImpl(ID3D12Resource& destination, ID3D1
         return Traced(kName, name_, E_FAIL);
     const CopyEnd to(destination, DestinationFootprint());
     const CopyEnd from(source, options.footprint ? *options.footprint : DestinationFootprint());
+    if (!to.IsUsable() || !from.IsUsable())
+        return Traced(kName, name_, E_INVALIDARG);
 
     if (options.transition) {
         HRESULT result = to.Transition(queue, D3D12_RESOURCE_STATE_COPY_DEST);

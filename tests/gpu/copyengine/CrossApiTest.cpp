@@ -93,6 +93,28 @@ TEST_F(CrossApi, ThePoolGrowsAfterAWaitUntilItsLimitOrItsFirstFailure) {
     EXPECT_EQ(engine->GetCommandQueue(kDirect).GetCommandListCount(), 1u);
 }
 
+// A layout that Direct3D 12 refuses would void every command of the list when it is closed.
+TEST_F(CrossApi, AnUploadLayoutCountsOnlyAsFarAsItsBufferReaches) {
+    const ComPtr<ID3D12Resource> upload = Upload(picture);  // kHeight rows
+    const auto copy = [&](UINT64 offset, UINT height, UINT pitch) {
+        const D3D12_PLACED_SUBRESOURCE_FOOTPRINT layout = {offset, {kFormat, kWidth, height, 1, pitch}};
+        return engine->CopyTextureRects(engine->GetD3D12Destination(), upload.Get(), kWhole, kSamePosition,
+                                        {.execute = Record, .footprint = &layout});
+    };
+    EXPECT_EQ(copy(0, 2 * kHeight, kPitch), S_OK);
+    EXPECT_EQ(copy(10 * kPitch, kHeight, kPitch), S_OK);  // the last ten rows lie past the buffer's end
+    for (const auto& [offset, height, pitch] : {std::tuple{0u, kHeight, 300u},
+                                                {100u, kHeight, kPitch},
+                                                {0u, 0u, kPitch},
+                                                {kHeight * kPitch, kHeight, kPitch}})
+        EXPECT_EQ(copy(offset, height, pitch), E_INVALIDARG) << offset << ", " << height << ", " << pitch;
+
+    ASSERT_EQ(engine->WaitD3D11ImmediateContextOnD3D12CommandQueues(), S_OK);
+    Image model = picture;
+    model.Paste(picture.Crop({0, 10, kWidth, kHeight}), 0, 0);
+    EXPECT_TRUE(SameImage(Read(texture.Get()), model));
+}
+
 TEST_F(CrossApi, BarriersAreRecordedOnlyForAChangeAndAllOrNone) {
     Direct3D12Queue& queue = engine->GetCommandQueue(kDirect);
     ID3D12Resource* const known = engine->GetD3D12Destination();
