@@ -83,12 +83,13 @@ void D3D12CopyEngine::AnnounceMode() const {
 bool D3D12CopyEngine::InitD3D11(ID3D11Device& device) {
     device.GetImmediateContext(&context_);
     const HRESULT result = context_ ? device.QueryInterface(IID_PPV_ARGS(&d3d11Device_)) : E_FAIL;
-    if (FAILED(Traced("GetD3D11DeviceAndContext", name_, result)))
-        return false;
-    if (!shared_.contextFence)
+    if (SUCCEEDED(Traced("GetD3D11DeviceAndContext", name_, result)) && !shared_.contextFence)
         shared_.contextFence = CreateD3D11ContextFence(name_, &device, context_.Get());
     // An event query cannot order the two APIs.
-    return shared_.contextFence && shared_.contextFence->IsValid();
+    const bool ordered = SUCCEEDED(result) && shared_.contextFence && shared_.contextFence->IsValid();
+    if (!ordered)
+        TRACE_INFO("InitD3D11", name_, result);
+    return ordered;
 }
 
 bool D3D12CopyEngine::InitD3D12() {
