@@ -1,5 +1,8 @@
 // The engine between Direct3D 11 and 12, and under faults: on the stand-ins, which count what is submitted and run it
 // as late as the fences allow.
+#include <functional>
+#include <vector>
+
 #include "gpu/copyengine/Sharing.h"
 #include "tests/gpu/copyengine/EngineFixture.h"
 
@@ -178,6 +181,67 @@ TEST_F(CrossApi, AListThatCannotBeClosedPutsBackTheStatesOfItsBarriers) {
     EXPECT_TRUE(SameImage(Read(texture.Get()), picture));
     engine->GetQueueManager().RemoveResource(own.Get());
     ASSERT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+}
+
+// Each line that goes to the debugger when a call of Direct3D fails, as it is written.
+TEST_F(CrossApi, EachFailedCallWritesItsLine) {
+    const auto draw = [this](CommandExecuteOption option) {
+        return [this, option] { Draw(picture, {.execute = option}); };
+    };
+    const auto queuesWait = [this] { engine->WaitD3D12CommandQueueOnD3D11ImmediateContext(); };
+    const auto contextWaits = [this] {
+        Draw(picture, {.execute = Record});
+        engine->WaitD3D11ImmediateContextOnD3D12CommandQueues();
+    };
+    const auto makeOne = [this] { D3D12CopyEngine().Init("Test", device11.Get(), texture.Get(), Default); };
+    const struct {
+        const char* call;
+        std::function<void()> act;
+        const char* line;
+    } cases[] = {
+        {"ID3D12CommandAllocator::Reset", draw(Record),
+         "ResetCommandAllocatorAndListImpl (Test_CopyQueue) :: Failed to reset ca, hr = 0x80004005.\n"},
+        {"ID3D12GraphicsCommandList::Reset", draw(Record),
+         "ResetCommandAllocatorAndListImpl (Test_CopyQueue) :: Failed to reset cl, hr = 0x80004005.\n"},
+        {"ID3D12GraphicsCommandList::Close", draw(Execute),
+         "ExecuteCommandLists (Test_CopyQueue) :: ID3D12GraphicsCommandList::Close failed, hr = 0x80004005.\n"},
+        {"ID3D12CommandQueue::Signal", draw(Execute),
+         "SignalCommandQueue (Test_CopyQueue) :: failed to signal, hr = 0x80004005.\n"},
+        {"ID3D12Fence::SetEventOnCompletion", draw(ExecuteAndWait),
+         "WaitOnCommandQueue (Test_CopyQueue) :: SetEventOnCompletion failed, return = 0x80004005."},
+        {"ID3D12Device::CreateSharedHandle", contextWaits,
+         "CreateFenceSharedHandle (Test_CopyQueue) :: ID3D12Device::CreateSharedHandle failed, hr = 0x80004005.\n"},
+        {"ID3D11Device5::OpenSharedFence", contextWaits,
+         "OpenSharedFence (Test) :: ID3D11Device5::OpenSharedFence failed. hr = 0x80004005."},
+        {"ID3D11DeviceContext4::Wait", contextWaits,
+         "WaitCommandQueue (Test) :: ID3D11DeviceContext4::Wait failed, hr = 0x80004005.\n"},
+        {"ID3D11Fence::CreateSharedHandle", queuesWait,
+         "CreateSharedFence (Test) :: ID3D11Fence::CreateSharedHandle failed. hr = 0x80004005."},
+        {"ID3D11DeviceContext4::Signal", queuesWait,
+         "SignalCommandQueue (Test) :: ID3D11DeviceContext4::Signal failed, hr = 0x80004005.\n"},
+        {"ID3D12Device::OpenSharedHandle", queuesWait,
+         "OpenSharedFence (Test_DirectQueue) :: ID3D12Device::OpenSharedFence failed. hr = 0x80004005."},
+        {"ID3D12CommandQueue::Wait", queuesWait,
+         "WaitCommandQueue (Test_DirectQueue) :: ID3D12CommandQueue::Wait failed, hr = 0x80004005.\n"},
+        {"ID3D12Device::CreateFence", makeOne,
+         "Create (Test_DirectQueue) :: Failed to created D3D12 fence, hr = 0x80004005.\n"},
+        {"ID3D11Device5::CreateFence", makeOne,
+         "CreateD3D11Fence (Test) :: Failed to create d3d11 fence. hr = 0x80004005"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        engine = Engine(texture.Get());
+        log.Clear();
+        platform.FailCall(c.call, E_FAIL, standins::kOnce);
+        c.act();
+        EXPECT_EQ(log.Count(c.line), 1u) << log.Text();
+        platform.ClearFaults();
+    }
+    const RECT tiny = {0, 0, 1, 1};
+    const std::vector<RECT> many(1001, tiny);
+    ASSERT_EQ(engine->CopyTextureRects(engine->GetD3D12Destination(), Upload(picture).Get(), many, kSamePosition, {}),
+              S_OK);
+    EXPECT_TRUE(log.Has("ExecuteCommandLists (Test_CopyQueue) :: NUMBER OF QUEUED COMMAND IS MORE THAN 1000. 1001"));
 }
 
 TEST_F(CrossApi, TheCompleteCopyLeavesNothingPending) {
@@ -368,11 +432,13 @@ TEST_F(WithoutFences, AnEventQueryServesTheWaitAndItsFailureCounts) {
     const auto fence = CreateD3D11ContextFence("Test", device11.Get(), context.Get());
     ASSERT_TRUE(fence);
     EXPECT_FALSE(fence->IsValid());
+    EXPECT_TRUE(log.Has("Create (Test) :: Failed to get m_d3d11DeviceContext4, hr = 0x80004002..\n"));
     EXPECT_TRUE(fence->WaitExecutionCompletion());
     platform.FailCall("GetData");
     EXPECT_FALSE(fence->WaitExecutionCompletion());
     platform.FailCall("CreateQuery");
     EXPECT_FALSE(CreateD3D11ContextFence("Test", device11.Get(), context.Get()));
+    EXPECT_TRUE(log.Has("CreateD3D11QueryEvent (Test) :: Failed to create query with HRESULT 0x80004005."));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Queues, list pools, barriers, uploads, clears and read-back, on Wine's real Direct3D 12.
 #include <functional>
 #include <set>
+#include <string>
 
 #include "tests/gpu/copyengine/EngineFixture.h"
 
@@ -92,6 +93,9 @@ TEST_F(Queues, FlagsChooseTheQueuesAndEachOneCopies) {
         SCOPED_TRACE(static_cast<int>(c.flags));
         Start(c.flags | AnyGpuVendor);
         EXPECT_EQ(engine->GetQueueType(), c.forCopies);
+        // The flags as they are once the copy queue may have been added; the destination is read back on its own.
+        EXPECT_TRUE(log.Has("(Test) Using Kobu, flags=" + std::to_string(static_cast<int>(engine->GetFlags())) +
+                            ", d_qw=1.\n"));
         for (const D3D12_COMMAND_LIST_TYPE type : {kDirect, kCompute, kCopy, D3D12_COMMAND_LIST_TYPE_BUNDLE}) {
             const Image picture = Noise(kWidth, kHeight, type);
             ASSERT_EQ(Draw(picture, {.queueType = type}), c.queues.contains(type) ? S_OK : E_FAIL);
@@ -191,7 +195,13 @@ TEST_F(Queues, UploadBuffersComeBackOnlyOnceTheGpuHasReadThem) {
     ASSERT_EQ(engine->CopyTextureRects(texture.Get(), upload.Get(), halves, kSamePosition, {}), S_OK);
     // The only list is in flight, and stays so for longer than the engine will wait.
     EXPECT_EQ(Draw(model, {}), E_FAIL);
-    EXPECT_TRUE(log.Has("WaitOnCommandQueue (Test_CopyQueue) :: failed to wait, wait sattus 258"));
+    EXPECT_TRUE(
+        log.Has("FindCommandList (Test_CopyQueue) :: could not find an existing command list. wait on the CPU "
+                "side for GPU operation to be completed. total 1, max 1.\n"));
+    EXPECT_TRUE(log.Has("WaitOnCommandQueue (Test_CopyQueue) :: failed to wait, wait sattus 258, return E_FAIL."));
+    EXPECT_TRUE(
+        log.Has("WaitExecutionCompletionOnCurrentFence (Test_CopyQueue) :: [API_ERROR] Command list is closed "
+                "but it has not yet finished on command queue. wait for completion failed. error 0x80004005"));
     EXPECT_TRUE(returned.empty());
 
     gate.Open();
