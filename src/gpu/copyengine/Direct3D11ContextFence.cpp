@@ -4,6 +4,13 @@
 
 namespace CopyEngine {
 
+uint64_t Direct3D11ContextFence::GetCompletedValue() const {
+    if (IsValid())
+        return fence_->GetCompletedValue();
+    TRACE_ERROR("GetCompletedValue", name_);
+    return 0;
+}
+
 HRESULT Direct3D11ContextFence::Create(const std::string& name, ID3D11Device* device, ID3D11DeviceContext* context) {
     if (!device || !context)
         return Traced("Create", name, E_INVALIDARG);

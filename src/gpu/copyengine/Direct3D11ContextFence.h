@@ -17,7 +17,8 @@ public:
 
     // Whether there is a real fence.
     bool IsValid() const { return fence_.Get() != nullptr; }
-    uint64_t GetCompletedValue() const { return IsValid() ? fence_->GetCompletedValue() : 0; }
+    // 0 without a fence.
+    uint64_t GetCompletedValue() const;
 
     // Signals the next value, starting at 1. Only a shared point can be waited for by Direct3D 12.
     HRESULT SignalCommandQueue(FenceSync& point, bool share);

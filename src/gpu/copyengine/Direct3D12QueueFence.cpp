@@ -4,6 +4,13 @@
 
 namespace CopyEngine {
 
+uint64_t Direct3D12QueueFence::GetCompletedValue() const {
+    if (IsValid())
+        return fence_->GetCompletedValue();
+    TRACE_ERROR("GetCompletedValue", name_);
+    return 0;
+}
+
 HRESULT Direct3D12QueueFence::Create(const std::string& name, ID3D12Device* device, ID3D12CommandQueue* queue) {
     constexpr char kName[] = "Create";
     if (!device || !queue)

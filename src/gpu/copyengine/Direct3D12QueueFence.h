@@ -14,7 +14,8 @@ public:
     HRESULT Create(const std::string& name, ID3D12Device* device, ID3D12CommandQueue* queue);
 
     bool IsValid() const { return fence_.Get() != nullptr; }
-    uint64_t GetCompletedValue() const { return IsValid() ? fence_->GetCompletedValue() : 0; }
+    // 0 without a fence.
+    uint64_t GetCompletedValue() const;
 
     // Signals the next value, starting at 1.
     HRESULT SignalCommandQueue(FenceSync& point);
