@@ -105,6 +105,15 @@ TEST_F(Queues, FlagsChooseTheQueuesAndEachOneCopies) {
     }
 }
 
+TEST_F(Queues, OnlyADirectComputeOrCopyQueueStarts) {
+    Direct3D12Queue bundle;
+    EXPECT_EQ(bundle.Init("Test", device12.Get(), {}, std::make_shared<ResourceStateCollection>(),
+                          D3D12_COMMAND_LIST_TYPE_BUNDLE),
+              E_INVALIDARG);
+    EXPECT_FALSE(bundle.IsReady());
+    EXPECT_EQ(bundle.Flush(Execute), E_FAIL);
+}
+
 TEST_F(Queues, CopiesAreCutToBothEnds) {
     Start();
     const Image source = Noise(30, 20, 1);
