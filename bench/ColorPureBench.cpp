@@ -67,14 +67,13 @@ constexpr YuvCase kYuvCases[] = {
 class YuvJob {
 public:
     explicit YuvJob(const YuvCase& pair)
-        : conversion_(*FindYuvConversion(pair.source, pair.destination)),
-          chromaStep_(kWidth / conversion_.chromaWidth),
-          pitch_(kWidth * conversion_.bytesPerPixel) {}
+        : entry_(*YuvToRgbConverterMap::Find(pair.source, pair.destination)),
+          chromaStep_(kWidth / entry_.conversion.chromaWidth),
+          pitch_(kWidth * entry_.conversion.bytesPerPixel) {}
 
     void Ours(const Kernels& kernels) const {
-        ConvertYuvRect(conversion_, {planes_[0], planes_[1], planes_[2], kWidth, chromaStep_, chromaStep_},
-                       RectFromSize(kWidth, kHeight), {output.data(), static_cast<size_t>(pitch_), kWidth, kHeight},
-                       kernels);
+        const int32_t steps[3] = {kWidth, chromaStep_, chromaStep_};
+        entry_.withKernels(kWidth, kHeight, &kWhole, steps, planes_, pitch_, output.data(), kernels);
     }
 
     void Libyuv(decltype(YuvCase::baseline) convert) const {
@@ -90,7 +89,9 @@ public:
     }
 
 private:
-    const YuvConversion& conversion_;
+    static constexpr RECT kWhole = {0, 0, kWidth, kHeight};
+
+    const YuvToRgbConverterMap::Entry& entry_;
     const uint8_t* planes_[4] = {input.data(), input.data() + kPixels, input.data() + 2 * kPixels};
     int chromaStep_;
     int pitch_;

@@ -12,12 +12,12 @@ namespace {
 
 // Whether every pixel that the buffer describes is there to be written. A capacity of 0 is one that is not known.
 bool HoldsPicture(const DecodeBufferInfo& info, uint32_t bytesPerPixel) {
-    return info.pitch >= uint64_t{info.frame.width} * bytesPerPixel &&
+    return info.pitch >= uint64_t{info.frame.width} * bytesPerPixel && info.pitch <= INT32_MAX &&
            ReadsWithinCapacity(RectFromSize(info.frame.width, info.frame.height), bytesPerPixel * 8, info.pitch,
                                info.capacity);
 }
 
-bool ConvertIntoBuffer(const YuvConversion& conversion, const int32_t steps[3], const uint8_t* const planes[3],
+bool ConvertIntoBuffer(const YuvToRgbConverterMap::Entry& entry, const int32_t steps[3], const uint8_t* const planes[3],
                        const _QWRect* rects, uint8_t count, IDecodeBuffer& destination) {
     if (count == 0)
         return true;
@@ -27,14 +27,16 @@ bool ConvertIntoBuffer(const YuvConversion& conversion, const int32_t steps[3], 
     }
     const DecodeBufferInfo info = FrameInfoOf(destination);
     auto* const pixels = static_cast<uint8_t*>(destination.GetResource());
-    if (!pixels || destination.GetType() != DecodeBufferSystem || !HoldsPicture(info, conversion.bytesPerPixel)) {
+    if (!pixels || destination.GetType() != DecodeBufferSystem || !HoldsPicture(info, entry.conversion.bytesPerPixel)) {
         TRACE_ERROR("the destination has no room for its picture", info.frame.width, info.frame.height, info.pitch);
         return false;
     }
 
-    const YuvPicture source = {planes[0], planes[1], planes[2], steps[0], steps[1], steps[2]};
-    for (const _QWRect& rect : std::span(rects, count))
-        ConvertYuvRect(conversion, source, rect, {pixels, info.pitch, info.frame.width, info.frame.height});
+    // A converter fails only for want of a pointer, and all of them are there.
+    for (const _QWRect& rect : std::span(rects, count)) {
+        entry.converter(info.frame.width, info.frame.height, &rect, steps, planes, static_cast<int32_t>(info.pitch),
+                        pixels);
+    }
     return true;
 }
 
@@ -51,12 +53,12 @@ bool ColorConvertYuvToRgb(_Colorspace sourceFormat, _Colorspace destinationForma
                           tev::gfx::IDecodeBuffer* destination) {
     using namespace tev::gfx;
     return Guarded("ColorConvertYuvToRgb", false, [&] {
-        const YuvConversion* conversion = FindYuvConversion(sourceFormat, destinationFormat);
-        if (!destination || !conversion) {
+        const YuvToRgbConverterMap::Entry* entry = YuvToRgbConverterMap::Find(sourceFormat, destinationFormat);
+        if (!destination || !entry) {
             TRACE_ERROR("no destination or no such conversion", destination != nullptr, sourceFormat,
                         destinationFormat);
             return false;
         }
-        return ConvertIntoBuffer(*conversion, steps, planes, rects, count, *destination);
+        return ConvertIntoBuffer(*entry, steps, planes, rects, count, *destination);
     });
 }

@@ -127,7 +127,9 @@ TEST_F(HostileInput, ACopyWithinItsCapacityReadsNoByteBeyond) {
 
 TEST_F(HostileInput, AColourConversionStaysInItsPictures) {
     Try(2000, [&] {
-        const YuvConversion& conversion = kYuvConversions[input.Bits() % std::size(kYuvConversions)];
+        const auto& entries = YuvToRgbConverterMap::kEntries;
+        const YuvToRgbConverterMap::Entry& entry = entries[input.Bits() % std::size(entries)];
+        const YuvConversion& conversion = entry.conversion;
         const uint32_t width = input.Between(1, kSurface.right), height = input.Between(1, kSurface.bottom);
         const uint32_t chromaStep = (width - 1) / conversion.chromaWidth + 1;
         const std::vector<uint8_t> luma(width * height, 0xFF);
@@ -135,8 +137,10 @@ TEST_F(HostileInput, AColourConversionStaysInItsPictures) {
         const size_t pitch = width * conversion.bytesPerPixel;
         std::vector<uint8_t> out(pitch * height);
         const RECT rect = input.Rect();
-        ConvertYuvRect(conversion, {luma.data(), chroma.data(), chroma.data(), width, chromaStep, chromaStep}, rect,
-                       {out.data(), pitch, width, height}, AnyKernels());
+        const uint8_t* const planes[3] = {luma.data(), chroma.data(), chroma.data()};
+        const int32_t steps[3] = {int32_t(width), int32_t(chromaStep), int32_t(chromaStep)};
+        EXPECT_EQ(entry.withKernels(width, height, &rect, steps, planes, int32_t(pitch), out.data(), AnyKernels()),
+                  kYuvToRgbDone);
 
         const RECT inside = Intersection(rect, RectFromSize(width, height));
         const int64_t white = std::ranges::count(out, 0xFF) / 3;

@@ -55,8 +55,12 @@ TEST(YuvToRgb, EveryColourIsWithinOneOfTheEquationsAndTheSameInEverySet) {
     }
     const auto convert = [&](_Colorspace format, const Bytes& cr, Bytes& out, const Kernels& set) {
         const Bytes& cb = format == ColorspaceYuv420 ? sharedCb : fullCb;
-        ConvertYuvRect(*FindYuvConversion(format, ColorspaceRgb32), {y.data(), cb.data(), cr.data()},
-                       RectFromSize(kWidth, 1), {out.data(), out.size(), kWidth, 1}, set);
+        const uint8_t* const planes[3] = {y.data(), cb.data(), cr.data()};
+        const int32_t steps[3] = {};
+        const RECT rect = RectFromSize(kWidth, 1);
+        ASSERT_EQ(YuvToRgbConverterMap::Find(format, ColorspaceRgb32)
+                      ->withKernels(kWidth, 1, &rect, steps, planes, static_cast<int32_t>(out.size()), out.data(), set),
+                  kYuvToRgbDone);
     };
 
     int largest = 0;
@@ -94,14 +98,41 @@ public:
           cb_(ChromaPlane(1, 2)),
           cr_(ChromaPlane(2, 3)) {}
 
-    Bytes Converted(const RECT& rect, const Kernels& set) const {
+    // With the map's own converter when no set is given.
+    Bytes Converted(const RECT& rect, const Kernels* set = nullptr) const {
         const Plane out = Background();
         // A 4:4:4 picture's chroma steps are not to be looked at.
-        const ptrdiff_t used = layout_.chromaWidth - 1;
-        ConvertYuvRect(*FindYuvConversion(layout_.source, layout_.destination),
-                       {y_.data(), cb_.data(), cr_.data(), y_.pitch, cb_.pitch * used, cr_.pitch * used}, rect,
-                       {out.data(), out.pitch, width_, height_}, set);
+        const int32_t used = layout_.chromaWidth - 1;
+        const int32_t steps[3] = {int32_t(y_.pitch), int32_t(cb_.pitch) * used, int32_t(cr_.pitch) * used};
+        const uint8_t* const planes[3] = {y_.data(), cb_.data(), cr_.data()};
+        const auto* const entry = YuvToRgbConverterMap::Find(layout_.source, layout_.destination);
+        const int32_t pitch = static_cast<int32_t>(out.pitch);
+        EXPECT_EQ(set ? entry->withKernels(width_, height_, &rect, steps, planes, pitch, out.data(), *set)
+                      : entry->converter(width_, height_, &rect, steps, planes, pitch, out.data()),
+                  kYuvToRgbDone);
         return out.Copy();
+    }
+
+    // Each missing part of the call is refused, and nothing is written.
+    testing::AssertionResult RefusesWhatIsMissing() const {
+        const Plane out = Background();
+        const RECT rect = RectFromSize(width_, height_);
+        const int32_t steps[3] = {int32_t(y_.pitch), int32_t(cb_.pitch), int32_t(cr_.pitch)};
+        const uint8_t* const planes[3] = {y_.data(), cb_.data(), cr_.data()};
+        const uint8_t* const noChroma[3] = {y_.data(), cb_.data(), nullptr};
+        const auto convert = YuvToRgbConverterMap::Find(layout_.source, layout_.destination)->converter;
+        const int32_t pitch = static_cast<int32_t>(out.pitch);
+        const int32_t results[] = {convert(width_, height_, nullptr, steps, planes, pitch, out.data()),
+                                   convert(width_, height_, &rect, nullptr, planes, pitch, out.data()),
+                                   convert(width_, height_, &rect, steps, nullptr, pitch, out.data()),
+                                   convert(width_, height_, &rect, steps, noChroma, pitch, out.data()),
+                                   convert(width_, height_, &rect, steps, planes, -pitch, out.data()),
+                                   convert(width_, height_, &rect, steps, planes, pitch, nullptr)};
+        for (const int32_t result : results) {
+            if (result != kYuvToRgbNoPicture)
+                return testing::AssertionFailure() << "result " << result;
+        }
+        return testing::AssertionResult(out.Copy() == Background().Copy()) << "written without a picture";
     }
 
     // The area holds the right colours, and every other byte is as it was.
@@ -152,10 +183,11 @@ TEST_P(YuvLayout, EverySetConvertsUpToOddEdgesAndNoFurther) {
             SCOPED_TRACE(testing::Message() << width << 'x' << height);
             const YuvScene scene(GetParam(), width, height);
             const RECT whole = RectFromSize(width, height);
-            const Bytes scalar = scene.Converted(whole, kScalarKernels);
+            const Bytes scalar = scene.Converted(whole, &kScalarKernels);
             ASSERT_TRUE(scene.IsConvertedIn(scalar, whole));
             for (const Kernels* set : AllSets())
-                ASSERT_TRUE(scene.Converted(whole, *set) == scalar) << set->name;
+                ASSERT_TRUE(scene.Converted(whole, set) == scalar) << set->name;
+            ASSERT_TRUE(scene.Converted(whole) == scalar);
         }
     }
 }
@@ -174,7 +206,27 @@ TEST_P(YuvLayout, RectanglesAreClippedAndGrownToEvenEdges) {
     };
     const YuvScene scene(GetParam(), 151, 15);
     for (const auto& [rect, area] : cases)
-        EXPECT_TRUE(scene.IsConvertedIn(scene.Converted(rect, BestKernels()), area)) << rect.left << ", " << rect.top;
+        EXPECT_TRUE(scene.IsConvertedIn(scene.Converted(rect), area)) << rect.left << ", " << rect.top;
+    EXPECT_TRUE(scene.RefusesWhatIsMissing());
+}
+
+TEST(YuvToRgbConverterMap, HoldsEveryPairButFourTwoTwoToThirtyTwoBits) {
+    int found = 0;
+    for (const _Colorspace source : {ColorspaceYuv420, ColorspaceYuv422, ColorspaceYuv444Rgb, ColorspaceYuv444Bgr}) {
+        for (const _Colorspace destination : {ColorspaceRgb24, ColorspaceRgb32, Colorspace16bpp565}) {
+            const YuvToRgbConverterMap::Entry* entry = YuvToRgbConverterMap::Find(source, destination);
+            const bool wanted =
+                destination != Colorspace16bpp565 && !(source == ColorspaceYuv422 && destination == ColorspaceRgb32);
+            ASSERT_EQ(entry != nullptr, wanted) << source << " to " << destination;
+            found += wanted;
+            if (entry) {
+                EXPECT_EQ(entry->conversion.source, source);
+                EXPECT_EQ(entry->conversion.destination, destination);
+            }
+        }
+    }
+    EXPECT_EQ(found, 7);
+    EXPECT_EQ(YuvToRgbConverterMap::Find(ColorspaceRgb24, ColorspaceRgb32), nullptr);
 }
 
 TEST(RgbToRgb, EverySetCopiesThePixelsAndNothingElse) {
