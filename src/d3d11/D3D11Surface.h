@@ -107,6 +107,9 @@ private:
     bool BitBltWithSource(D3D11Surface& source, const CopyRects& rects, uint8_t flags);
     bool CopyBitmapOnD3DTexture(const _QWBitmapInfo& info, const void* bits, uint32_t pitch, const CopyRects& rects);
     void SetAlphaRendering(const _QWBitmapInfo& info);
+    // Ends a command that drew: the rectangle joins the dirty ones, and on the primary surface the renderer hears of
+    // it first.
+    void PushDirtyRect(const RECT& rect, const _QWDrawHint* hint) { RecordDrawing(true, rect, hint); }
 
     std::shared_ptr<D3DRenderResources> resources_;
     const CopyEngine::CopyEngineBehaviour copyEngineFlags_;

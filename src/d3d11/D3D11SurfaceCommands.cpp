@@ -110,7 +110,8 @@ bool D3D11Surface::CmdSolidFill(const _QWRect* rect, const _QWColor* color, uint
             TRACE_ERROR("the fill failed", id_, width_, height_);
             return false;
         }
-        return RecordDrawing(true, filled, hint);
+        PushDirtyRect(filled, hint);
+        return true;
     });
 }
 
@@ -152,7 +153,8 @@ bool D3D11Surface::CmdSrcToSrcBitBlt(const _QWPoint* destination, const _QWPoint
             return false;
         }
         gpu_->copies.RemoveSavedRects(given.destination);
-        return RecordDrawing(true, given.destination, hint);
+        PushDirtyRect(given.destination, hint);
+        return true;
     });
 }
 
@@ -191,7 +193,8 @@ bool D3D11Surface::CmdBitBlt(const _QWRect* sourceRect, const _QWRect* /*destina
             TRACE_ERROR("the blit failed", id_, flags);
             return false;
         }
-        return RecordDrawing(true, rects->destination, hint);
+        PushDirtyRect(rects->destination, hint);
+        return true;
     });
 }
 
@@ -250,7 +253,8 @@ bool D3D11Surface::Render(const _QWPoint* destination, const _QWPoint* source, u
         // A GPU decoder has written into the picture already.
         const bool drawn = inMemory ? CopyBitmapOnD3DTexture(info.frame, resource, info.pitch, *rects)
                                     : gpu_->lvb->MarkDrawn(rects->destination);
-        return RecordDrawing(true, rects->destination, hint) && drawn;
+        PushDirtyRect(rects->destination, hint);
+        return drawn;
     });
 }
 
