@@ -25,6 +25,38 @@ testing::AssertionResult WindowsShow(const Image& picture, const std::vector<REC
     return testing::AssertionSuccess();
 }
 
+// The line that the present device of a renderer logs when a window of that size gets no target.
+std::string NoTargetLine(RendererType renderer, tev::gfx::PresentDeviceKind presentDevice, const RECT& window) {
+    const std::string size = ", width = " + std::to_string(tev::gfx::Width(window)) +
+                             ", height = " + std::to_string(tev::gfx::Height(window));
+    const std::string d3d11 =
+        "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget :: failed to create "
+        "D3D11SeamlessRenderTarget" +
+        size;
+    const std::string hybrid =
+        "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget :: failed to create "
+        "D3D11SeamlessRenderTarget" +
+        size;
+    const std::string d3d9 =
+        "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget :: failed to allocate "
+        "D3D9SeamlessRenderTarget" +
+        size;
+    switch (renderer) {
+        case RendererType::Gdi:
+            return "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget :: failed to create SeamlessRenderTarget.";
+        case RendererType::GdiHybrid:
+            return presentDevice == tev::gfx::PresentDeviceKind::D3D9 ? d3d9 : hybrid;
+        case RendererType::D3D9:
+            return d3d9;
+        case RendererType::D3D9Hybrid:
+            return hybrid;
+        case RendererType::D3D11:
+        case RendererType::D3D11Hybrid:
+            return d3d11;
+    }
+    return "no present device for renderer " + std::to_string(static_cast<uint32_t>(renderer));
+}
+
 }  // namespace
 
 bool Seamless::Link() {
@@ -104,16 +136,10 @@ TEST_P(Seamless, AWindowThatGetsNoTargetLeavesTheOthersShown) {
             frame.find(firstMade) == std::string::npos) {
             EXPECT_EQ(result, RenderResult::Done);
             EXPECT_TRUE(WindowsShow(picture, {second})) << frame;
-            const char* const lines[] = {
-                "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget :: failed to create "
-                "D3D11SeamlessRenderTarget, width = 120, height = 90",
-                "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget :: failed to create "
-                "D3D11SeamlessRenderTarget, width = 120, height = 90",
-                "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget :: failed to allocate "
-                "D3D9SeamlessRenderTarget, width = 120, height = 90",
-                "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget :: failed to create SeamlessRenderTarget."};
-            const auto named = [&](const char* line) { return frame.find(line) != std::string::npos; };
-            EXPECT_TRUE(std::ranges::any_of(lines, named)) << frame;
+            const std::string line =
+                NoTargetLine(GetParam().options.renderer, session->Context().GetPresentDevice(), first);
+            const bool logged = ("\n" + frame).find("\n" + line + "\n") != std::string::npos;
+            EXPECT_TRUE(logged) << line << "\nis not a line of\n" << frame;
             break;
         }
     }
