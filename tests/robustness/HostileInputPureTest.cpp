@@ -103,23 +103,34 @@ TEST_F(HostileInput, AClippedCopyUnpacksJustItsOwnBytes) {
 TEST_F(HostileInput, ACopyWithinItsCapacityReadsNoByteBeyond) {
     Try(2000, [&] {
         const auto [info, pitch, bits, size] = input.MakeBitmap(true);
-        const uint32_t depth = input.OneOf<uint32_t>({1, 8, 16, 24, 32});
+        const uint32_t depth = input.OneOf<uint32_t>({0, 1, 8, 16, 24, 32});
         const RECT rect = Intersection(input.Rect(), RectFromSize(info.width, info.height));
         const auto capacity = input.Note(input.OneIn(4) ? size : uint32_t(input.Bits() % (size + 1)), "of", size);
         if (IsEmpty(rect) || capacity == 0)
             return false;
-        // The bytes that copying the rectangle row by row touches, in a buffer that ends where the capacity does.
+        // Where the bytes of a pixel lie, or those of its whole row where the depth is not known.
+        const auto bytesOf = [&](uint32_t x, uint32_t y) -> std::pair<uint64_t, uint64_t> {
+            const uint64_t row = uint64_t{y} * pitch;
+            if (depth == 0)
+                return {row, row + pitch};
+            return {row + uint64_t{x} * depth / 8, row + (uint64_t{x} * depth + depth - 1) / 8 + 1};
+        };
+        // Offsets grow with x and with y, so that no pixel reaches farther than the bottom right one. A rectangle may
+        // have more pixels than could be walked.
+        const uint64_t reach = bytesOf(uint32_t(rect.right - 1), uint32_t(rect.bottom - 1)).second;
+        const bool fits = ReadsWithinCapacity(rect, depth, pitch, capacity);
+        EXPECT_EQ(fits, reach <= capacity) << rect << " reaches " << reach;
+        // Each pixel of the first and the last row, in a buffer that ends where the capacity does. The rows in between
+        // lie within their reach.
         const test::GuardedBuffer held(capacity);
         const auto* const bytes = static_cast<const volatile uint8_t*>(held.data());
-        const uint64_t first = uint64_t{uint32_t(rect.left)} * depth / 8;
-        const uint64_t end = (uint64_t{uint32_t(rect.right)} * depth + 7) / 8;
-        const uint64_t lastRow = (int64_t{rect.bottom} - 1) * pitch;
-        const bool fits = ReadsWithinCapacity(rect, depth, pitch, capacity);
-        EXPECT_EQ(fits, lastRow + end <= capacity) << rect;
-        // The rows in between lie within the last one's reach.
-        for (const uint64_t row : {uint64_t{uint32_t(rect.top)} * pitch, lastRow}) {
-            for (uint64_t byte = first; fits && byte < end; ++byte)
-                std::ignore = bytes[row + byte];
+        const auto columnsEnd = uint32_t(depth == 0 ? rect.left + 1 : rect.right);
+        for (const uint32_t y : {uint32_t(rect.top), uint32_t(rect.bottom - 1)}) {
+            for (auto x = uint32_t(rect.left); fits && x < columnsEnd; ++x) {
+                const auto [begin, end] = bytesOf(x, y);
+                for (uint64_t byte = begin; byte < end; ++byte)
+                    std::ignore = bytes[byte];
+            }
         }
         return fits;
     });
