@@ -83,9 +83,9 @@ protected:
     virtual std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) = 0;
 
     // What `make` gives, or an empty result when memory runs out on the way: one window that cannot get a target
-    // must not end the frame of the others.
+    // must not end the frame of the others. Any other exception goes on to the caller.
     template <class Make>
-    static auto Allocated(Make make) noexcept -> decltype(make()) {
+    static auto Allocated(Make make) -> decltype(make()) {
         try {
             return make();
         } catch (const std::bad_alloc&) {
