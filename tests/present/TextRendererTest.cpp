@@ -67,17 +67,20 @@ protected:
 TEST_F(TextRendererFills, EachFillHasItsOwnOpacityOnEveryTarget) {
     const RECT left = {0, 0, 8, 8};
     const RECT right = {16, 0, 24, 8};
+    // Both rounds' targets live to the end, so that the second cannot be made where the first was.
+    ComPtr<ID3D11Texture2D> textures[2];
+    ComPtr<ID2D1RenderTarget> targets[2];
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const ComPtr<ID3D11Texture2D> texture = WhiteTexture();
-        const ComPtr<ID2D1RenderTarget> target = renderer_.CreateD2DRenderTarget(texture.Get());
+        ID3D11Texture2D* const texture = (textures[round] = WhiteTexture()).Get();
+        ID2D1RenderTarget* const target = (targets[round] = renderer_.CreateD2DRenderTarget(texture)).Get();
         ASSERT_TRUE(target);
-        ASSERT_TRUE(renderer_.DrawTransperancy(target.Get(), {&left, 1}, 0.5f));
-        ASSERT_TRUE(renderer_.DrawTransperancy(target.Get(), {&left, 1}, 0.2f));
-        ASSERT_TRUE(renderer_.DrawInstrumentation(target.Get(), {}, right));
-        EXPECT_NEAR(BlueAt(texture.Get(), 3, 3), Over(Over(255, 0.5f), 0.2f), 1);
-        EXPECT_NEAR(BlueAt(texture.Get(), 19, 3), Over(255, 0.3f), 1);
-        EXPECT_EQ(BlueAt(texture.Get(), 12, 3), 255);
+        ASSERT_TRUE(renderer_.DrawTransperancy(target, {&left, 1}, 0.5f));
+        ASSERT_TRUE(renderer_.DrawTransperancy(target, {&left, 1}, 0.2f));
+        ASSERT_TRUE(renderer_.DrawInstrumentation(target, {}, right));
+        EXPECT_NEAR(BlueAt(texture, 3, 3), Over(Over(255, 0.5f), 0.2f), 1);
+        EXPECT_NEAR(BlueAt(texture, 19, 3), Over(255, 0.3f), 1);
+        EXPECT_EQ(BlueAt(texture, 12, 3), 255);
     }
 }
 

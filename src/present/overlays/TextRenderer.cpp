@@ -100,11 +100,11 @@ bool TextRenderer::CreateTextFormat() {
 void TextRenderer::ReleaseBrushes() {
     textBrush_.Reset();
     panelBrush_.Reset();
-    brushTarget_ = nullptr;
+    brushTarget_.Reset();
 }
 
 void TextRenderer::KeepBrushesOf(ID2D1RenderTarget* target) {
-    if (target != brushTarget_)
+    if (target != brushTarget_.Get())
         ReleaseBrushes();
     brushTarget_ = target;
 }

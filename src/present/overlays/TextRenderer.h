@@ -50,8 +50,9 @@ private:
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11DeviceContext> context_;
     ComPtr<ID2D1SolidColorBrush> textBrush_;
-    ComPtr<ID2D1SolidColorBrush> panelBrush_;         // its opacity is set for each fill
-    const ID2D1RenderTarget* brushTarget_ = nullptr;  // only compared: the one that made the brushes
+    ComPtr<ID2D1SolidColorBrush> panelBrush_;  // its opacity is set for each fill
+    // The one that made the brushes, held so that no other target can come to have its address.
+    ComPtr<ID2D1RenderTarget> brushTarget_;
 };
 
 }  // namespace tev::gfx
