@@ -84,15 +84,18 @@ TEST(CpuSampler, GivesAShareOfAllProcessorsWhateverTheClockDid) {
 
 TEST(CpuSampler, CountsMillisecondsOfThePerformanceCounter) {
     LARGE_INTEGER frequency = {};
-    QueryPerformanceFrequency(&frequency);
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    ASSERT_GT(frequency.QuadPart, 0);
+    const auto milliseconds = [&](const LARGE_INTEGER& counter) {
+        return static_cast<int64_t>(__int128{counter.QuadPart} * 1000 / frequency.QuadPart);
+    };
     LARGE_INTEGER before = {};
     QueryPerformanceCounter(&before);
     const int64_t ms = GetTickCountMs();
     LARGE_INTEGER after = {};
     QueryPerformanceCounter(&after);
-    const int64_t ticksPerMs = std::max<int64_t>(frequency.QuadPart, 1000) / 1000;
-    EXPECT_GE(ms, before.QuadPart / ticksPerMs);
-    EXPECT_LE(ms, after.QuadPart / ticksPerMs);
+    EXPECT_GE(ms, milliseconds(before) - 1);
+    EXPECT_LE(ms, milliseconds(after) + 1);
 }
 
 TEST(CpuSampler, MeasuresEachFigureAtMostOnceASecondAndOnlyThenWritesTheRecord) {

@@ -111,14 +111,16 @@ CpuUsageSampler& Sampler() {
 }  // namespace
 
 int64_t GetTickCountMs() {
-    static const int64_t ticksPerMillisecond = [] {
+    static const int64_t frequency = [] {
         LARGE_INTEGER frequency = {};
         QueryPerformanceFrequency(&frequency);
-        return std::max<int64_t>(frequency.QuadPart, kMillisecondsPerSecond) / kMillisecondsPerSecond;
+        return std::max<int64_t>(frequency.QuadPart, 1);
     }();
     LARGE_INTEGER ticks = {};
     QueryPerformanceCounter(&ticks);
-    return ticks.QuadPart / ticksPerMillisecond;
+    // Whole seconds apart from the rest, so that no product can overflow. A frequency need not be a multiple of 1000.
+    return ticks.QuadPart / frequency * kMillisecondsPerSecond +
+           ticks.QuadPart % frequency * kMillisecondsPerSecond / frequency;
 }
 
 void InitCpuUsageSampler() {
