@@ -144,8 +144,9 @@ std::vector<Configuration> WithGdiOnDirect3D9() {
 INSTANTIATE_TEST_SUITE_P(, LyingPictures, testing::ValuesIn(WithGdiOnDirect3D9()), testing::PrintToStringParamName());
 
 // A host's picture whose buffer ends in the fifth of the seven rows that it describes, after the sixth pixel: what the
-// buffer holds is drawn, and a copy that would read past its end is refused. Padded rows are handed to the host's
-// graphics table as they are, others first repacked.
+// buffer holds is drawn, and a copy that would read past its end is refused. Where the host's graphics table draws,
+// it gets a repacked copy at either pitch: at 40 because its rows are 36 bytes apart, and at 36 too because it would
+// read all seven rows.
 TEST_P(LyingPictures, AreReadOnlyWithinTheirCapacity) {
     const Image image = Noise(9, 7, 4);
     const struct {
