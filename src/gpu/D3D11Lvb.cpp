@@ -237,6 +237,9 @@ HRESULT D3D11Lvb::ExecuteAndWaitOperationQueue() {
     if (!fence_->WaitExecutionCompletion())
         return E_FAIL;
     state_ = State::Idle;
+    // Without a fence nothing was filed: each write handed its resource back at once.
+    if (!fenceUsable_)
+        return S_OK;
     // What a failed signal left pending is finished now too.
     const uint64_t completed = fence_->GetCompletedValue();
     tracker_->TrackFenceValue(pending_, completed);

@@ -5,6 +5,7 @@
 #include "gpu/CopyRect.h"
 #include "gpu/copyengine/Direct3D11ContextFence.h"
 #include "tests/gpu/GpuFixture.h"
+#include "tests/support/TraceCapture.h"
 
 namespace test {
 namespace {
@@ -140,6 +141,7 @@ TEST_P(EveryFrameBuffer, WritesLandInOrderWhateverTheirOptions) {
 }
 
 TEST_P(EveryFrameBuffer, RecordsOnlyWithAFenceAndHandsASourceBackOnlyOnceItIsRead) {
+    const TraceCapture traces;
     Listen(lvb);
     for (const Option option : kOptions) {
         SCOPED_TRACE(static_cast<int>(option));
@@ -158,6 +160,8 @@ TEST_P(EveryFrameBuffer, RecordsOnlyWithAFenceAndHandsASourceBackOnlyOnceItIsRea
         EXPECT_TRUE(released.contains(source.Get()));
         EXPECT_TRUE(SameImage(Shown(), model));
     }
+    // Without a fence, an event query does the waiting, and no fence is asked how far it has come.
+    EXPECT_EQ(traces.Count("GetCompletedValue"), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(, EveryFrameBuffer, testing::Combine(testing::Bool(), testing::Bool()), [](const auto& info) {
