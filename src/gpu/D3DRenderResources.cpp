@@ -95,16 +95,19 @@ const CopyEngine::D3D12CopyEngine* D3DRenderResources::FindD3D12Engine(const cha
 
 std::shared_ptr<CopyEngine::D3D12CopyEngine> D3DRenderResources::GetCopyEngine() const {
     const OssResource* const first = GetFirstSurface("GetCopyEngine");
-    if (!first)
-        return nullptr;
-    const auto found =
-        std::ranges::find_if(surfaces_, [](const auto& entry) { return IsUsingD3D12(entry.second.copyEngine); });
-    return found != surfaces_.end() ? found->second.copyEngine : first->copyEngine;
+    return first ? first->copyEngine : nullptr;
 }
 
 ID3D12Device* D3DRenderResources::GetD3D12Device() const {
-    const CopyEngine::D3D12CopyEngine* const engine = FindD3D12Engine("GetD3D12Device");
-    return engine ? engine->GetD3D12Device() : nullptr;
+    constexpr char kName[] = "GetD3D12Device";
+    const OssResource* const first = GetFirstSurface(kName);
+    if (!first)
+        return nullptr;
+    if (!IsUsingD3D12(first->copyEngine)) {
+        LogError("%s :: copyEngine is nullptr or its in fallback mode", kName);
+        return nullptr;
+    }
+    return first->copyEngine->GetD3D12Device();
 }
 
 template <class Pool, class... Args>

@@ -58,11 +58,10 @@ public:
     // `current` holds every surface, and `smallestBuffer` is what no buffer of the embedded pools goes below.
     void SetSize(SIZE current, SIZE smallestBuffer);
 
-    // What the pools and the S2S textures are made with. Each logs why it gives none.
-    // The first engine that runs on Direct3D 12, since all share one device and its queues; else the first surface's.
+    // What the first surface works with. Each logs why it gives none.
     std::shared_ptr<CopyEngine::D3D12CopyEngine> GetCopyEngine() const;
-    ID3D11Device* GetD3D11Device() const;  // the first surface's frame buffer's
-    ID3D12Device* GetD3D12Device() const;  // that of an engine that runs on Direct3D 12
+    ID3D11Device* GetD3D11Device() const;  // its frame buffer's
+    ID3D12Device* GetD3D12Device() const;  // its engine's, while that runs on Direct3D 12
 
     // The embedded pools keep a few large buffers; the shared ones keep many, of the sizes that were asked for.
     UploadLease<D3D11UploadBuffer> GetD3D11UploadBuffer(uint32_t width, uint32_t height);
@@ -107,6 +106,8 @@ private:
     // Each logs why it gives null.
     const OssResource* GetFirstSurface(const char* function) const;
     D3D11Lvb* GetFirstLvb(const char* function) const;
+    // What the Direct3D 12 pools and S2S textures are made with: the first engine that runs on Direct3D 12, of
+    // whichever surface.
     const CopyEngine::D3D12CopyEngine* FindD3D12Engine(const char* function) const;
 
     void PerformPendingUploads();

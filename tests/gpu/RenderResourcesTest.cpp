@@ -228,16 +228,16 @@ TEST_F(Resources, TellWhatTheirSurfacesWorkWith) {
     for (const char* name : {"GetCopyEngine", "GetD3D11Device", "GetD3D12Device"})
         EXPECT_TRUE(log.Has(std::string(name) + " :: empty oss resource"));
 
-    // The first surface has no engine, so the first that has one serves.
+    // The first surface has no engine, and answers for all, whatever the others have.
     const auto first = resources->AddOssResource(0, {nullptr, lvb});
+    entry = resources->AddOssResource(1, {engine, lvb});
     EXPECT_EQ(resources->GetD3D11Device(), device.Get());
     EXPECT_EQ(resources->GetCopyEngine(), nullptr);
     EXPECT_EQ(resources->GetD3D12Device(), nullptr);
-    EXPECT_TRUE(log.Has("GetD3D12Device :: copyEngine is nullptr or its in fallback mode"));
-    entry = resources->AddOssResource(1, {engine, lvb});
+    EXPECT_EQ(log.Count("GetD3D12Device :: copyEngine is nullptr or its in fallback mode"), 1u);
+    resources->RemoveOssResource(first);
     EXPECT_EQ(resources->GetCopyEngine(), engine);
     EXPECT_EQ(resources->GetD3D12Device(), engine->GetD3D12Device());
-    resources->RemoveOssResource(first);
 }
 
 TEST_F(Resources, GivenSharedPoolsServeBesideTheirOwners) {
