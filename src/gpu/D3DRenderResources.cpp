@@ -169,7 +169,19 @@ UploadLease<D3D11UploadBuffer> D3DRenderResources::GetD3D11UploadBuffer(uint32_t
 }
 
 UploadLease<D3D11UploadBuffer> D3DRenderResources::GetSharedD3D11UploadBuffer(uint32_t width, uint32_t height) {
+    if (sharedD3D11Pool_ && !HearsFromFrameBuffers(*sharedD3D11Pool_))
+        return {};
     return TakeBuffer(sharedD3D11Pool_, kSharedPoolLimit, width, height);
+}
+
+// A buffer that the GPU was given comes back through the tracker of the frame buffer that used it, and a pool that
+// listens to another would lose each one.
+bool D3DRenderResources::HearsFromFrameBuffers(const D3D11UploadBufferPool& pool) const {
+    const D3D11Lvb* const lvb = surfaces_.empty() ? nullptr : surfaces_.begin()->second.lvb.get();
+    if (!lvb || pool.GetTracker() == lvb->GetTracker().get())
+        return true;
+    LogError("%s :: the shared D3D11UploadBufferPool listens to another tracker.", "GetSharedD3D11UploadBuffer");
+    return false;
 }
 
 UploadLease<D3D12UploadBuffer> D3DRenderResources::GetD3D12UploadBuffer(D3D12_COMMAND_LIST_TYPE type, uint32_t width,

@@ -40,7 +40,9 @@ public:
 
     D3DRenderResources(DXGI_FORMAT format, bool optimizeGpuMemoryUse, uint32_t maxPoolBytes)
         : format_(format), optimizeGpuMemoryUse_(optimizeGpuMemoryUse), maxPoolBytes_(maxPoolBytes) {}
-    // With shared pools that already serve others. Either may be null, and is then made on first use.
+    // With shared pools that already serve others. Either may be null, and is then made on first use. The Direct3D 11
+    // pool must listen to the tracker of the surfaces' frame buffers: that alone hands back a buffer that the GPU was
+    // given, whether its work succeeded or not. One that listens to another gives no buffers.
     D3DRenderResources(DXGI_FORMAT format, bool optimizeGpuMemoryUse, uint32_t maxPoolBytes,
                        std::shared_ptr<D3D11UploadBufferPool> sharedD3D11Pool,
                        std::shared_ptr<D3D12UploadBufferPool> sharedD3D12Pool)
@@ -110,6 +112,8 @@ private:
     // whichever surface.
     const CopyEngine::D3D12CopyEngine* FindD3D12Engine(const char* function) const;
 
+    // Whether the frame buffers' tracker would hand the pool's buffers back. Logs when not.
+    bool HearsFromFrameBuffers(const D3D11UploadBufferPool& pool) const;
     void PerformPendingUploads();
     void ExecuteAndWaitAllOperationQueue();
     void DropSizedResources();

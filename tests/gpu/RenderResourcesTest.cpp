@@ -259,6 +259,20 @@ TEST_F(Resources, GivenSharedPoolsServeBesideTheirOwners) {
     given.RemoveOssResource(surface);
 }
 
+// The frame buffers would hand its buffers back to a tracker that it does not listen to.
+TEST_F(Resources, GiveNothingFromASharedPoolOfAnotherTracker) {
+    Start(UINT32_MAX);
+    const UploadPoolSettings one = {kFormat, UINT32_MAX, 1};
+    const auto pool =
+        std::make_shared<D3D11UploadBufferPool>(one, device.Get(), std::make_shared<Resource11Tracker>(), [] {});
+    D3DRenderResources given(kFormat, false, UINT32_MAX, pool, nullptr);
+    const auto surface = given.AddOssResource(0, {engine, lvb});
+    EXPECT_FALSE(given.GetSharedD3D11UploadBuffer(8, 8));
+    EXPECT_TRUE(log.Has("GetSharedD3D11UploadBuffer :: the shared D3D11UploadBufferPool listens to another tracker."));
+    EXPECT_TRUE(pool->GetUnusedUploadBuffer(8, 8));
+    given.RemoveOssResource(surface);
+}
+
 TEST_F(Resources, SurfacesShareOneS2STextureOnlyToSaveMemory) {
     for (const bool optimize : {false, true}) {
         Start(UINT32_MAX, optimize);

@@ -36,6 +36,9 @@ public:
     // So that completed work hands its buffers back. Its owner reports a failure.
     void ExecuteAndWaitAllOperationQueue() const { waitForFrameBuffers_(); }
 
+    // The only one that hands its buffers back.
+    const Resource11Tracker* GetTracker() const { return tracker_.get(); }
+
 private:
     HRESULT CreateUploadBuffer(D3D11UploadBuffer& buffer) override;
 
