@@ -108,15 +108,27 @@ bool IsWholeNumber(float value) {
     return std::floor(value) == value;
 }
 
+CopyRects ClipCopyRects(const RECT& sourceBoundary, const RECT& destinationBoundary, const CopyRects& copy) {
+    const auto& [from, to] = copy;
+    const int64_t dx = int64_t{to.left} - from.left;
+    const int64_t dy = int64_t{to.top} - from.top;
+    // The destination's own far edges count too, because it may have been cut short at the end of the range.
+    const RECT kept =
+        ClipEdges(ClipEdges(from, sourceBoundary),
+                  RectFromEdges(int64_t{destinationBoundary.left} - dx, int64_t{destinationBoundary.top} - dy,
+                                std::min<int64_t>(to.right, destinationBoundary.right) - dx,
+                                std::min<int64_t>(to.bottom, destinationBoundary.bottom) - dy));
+    const RECT source = {kept.left, kept.top, std::max(kept.left, kept.right), std::max(kept.top, kept.bottom)};
+    return {source, Moved(source, dx, dy)};
+}
+
 bool ClipTogether(const RECT& boundary, RECT& clipped, RECT& follower) {
-    const int64_t dx = int64_t{follower.left} - clipped.left;
-    const int64_t dy = int64_t{follower.top} - clipped.top;
-    // The follower counts too, because it may have been cut short at the end of the range.
-    const RECT followed = Intersection(Moved(Intersection(boundary, clipped), dx, dy), follower);
-    if (IsEmpty(followed))
+    constexpr RECT kAnywhere = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    const CopyRects copy = ClipCopyRects(boundary, kAnywhere, {clipped, follower});
+    if (IsEmpty(copy.source))
         return false;
-    follower = followed;
-    clipped = Moved(followed, -dx, -dy);
+    clipped = copy.source;
+    follower = copy.destination;
     return true;
 }
 

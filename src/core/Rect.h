@@ -122,6 +122,11 @@ struct CopyRects {
     RECT destination;
 };
 
+// Clips each end of a copy to its boundary, and trims the other by as much, each axis on its own: across an axis that
+// has nothing left both come out 0 wide or high, and the other axis is clipped all the same. Where both axes have
+// something left, the rectangles have one size, lie inside their boundaries and keep their offset.
+CopyRects ClipCopyRects(const RECT& sourceBoundary, const RECT& destinationBoundary, const CopyRects& copy);
+
 // Clips `clipped` to the boundary, and trims `follower` by as much. False, with both unchanged, when nothing is left.
 bool ClipTogether(const RECT& boundary, RECT& clipped, RECT& follower);
 

@@ -21,21 +21,6 @@ CopyRects RectsOf(_QWPoint destination, _QWPoint source, uint32_t width, uint32_
             RectFromPositionSize(destination.x, destination.y, width, height)};
 }
 
-// What is left of each side once the source is clipped to its bounds and the destination, moved alike, to its own.
-SIZE ClippedSize(const CopyRects& rects, const RECT& sourceBounds, const RECT& destinationBounds) {
-    const auto side = [](int64_t from, int64_t to, int64_t length, int64_t sourceLow, int64_t sourceHigh,
-                         int64_t destinationLow, int64_t destinationHigh) {
-        const int64_t start = std::max({from, sourceLow, from - to + destinationLow});
-        const int64_t end = std::min({from + length, sourceHigh, from - to + destinationHigh});
-        return static_cast<LONG>(std::max<int64_t>(end - start, 0));
-    };
-    const auto& [from, to] = rects;
-    return {side(from.left, to.left, Width(from), sourceBounds.left, sourceBounds.right, destinationBounds.left,
-                 destinationBounds.right),
-            side(from.top, to.top, Height(from), sourceBounds.top, sourceBounds.bottom, destinationBounds.top,
-                 destinationBounds.bottom)};
-}
-
 std::optional<CopyRects> Clip(const char* function, const CopyRects& rects, const RECT& sourceBounds,
                               const RECT& destinationBounds) {
     const auto& [from, to] = rects;
@@ -141,9 +126,9 @@ bool D3D11Surface::CmdSrcToSrcBitBlt(const _QWPoint* destination, const _QWPoint
             return false;
         const CopyRects given = RectsOf(*destination, *source, width, height);
         if (const RECT& to = given.destination; IsEmpty(to)) {
-            const SIZE inBounds = ClippedSize(given, drawable_, drawable_);
+            const RECT inBounds = ClipCopyRects(drawable_, drawable_, given).destination;
             return Refuse("%s: invalid region [%d,%d,%d,%d] size in bound [%d,%d].", kName, to.left, to.top, to.right,
-                          to.bottom, inBounds.cx, inBounds.cy);
+                          to.bottom, Width(inBounds), Height(inBounds));
         }
         const std::optional<CopyRects> rects = Clip(kName, given, drawable_, drawable_);
         if (!rects)

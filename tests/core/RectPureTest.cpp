@@ -82,5 +82,24 @@ TEST(Rect, ClippedCopiesKeepTheirOffsetAndStayInside) {
     }
 }
 
+// A copy with nothing across one axis still tells how much of the other is inside.
+TEST(Rect, AnEmptyAxisLeavesTheOtherClipped) {
+    const RECT bounds = {0, 0, 64, 64};
+    struct Case {
+        CopyRects copy;
+        std::pair<int32_t, int32_t> left;
+    };
+    const Case cases[] = {
+        {{{0, 40, 0, 80}, {0, 40, 0, 80}}, {0, 24}},    {{{10, 5, 30, 5}, {50, 0, 70, 0}}, {14, 0}},
+        {{{-8, 60, 8, 70}, {100, 0, 116, 10}}, {0, 4}}, {{{0, 0, 0, INT32_MAX}, {0, INT32_MIN, 0, -1}}, {0, 0}},
+        {{{5, 3, 9, 3}, {5, 3, 9, 3}}, {4, 0}},
+    };
+    for (const auto& [copy, left] : cases) {
+        const auto [source, destination] = ClipCopyRects(bounds, bounds, copy);
+        for (const RECT& end : {source, destination})
+            EXPECT_EQ(std::pair(Width(end), Height(end)), left) << copy.source.left;
+    }
+}
+
 }  // namespace
 }  // namespace tev::gfx
