@@ -1,5 +1,6 @@
 #include "gpu/shaderlib/IdlePipeline.h"
 
+#include <algorithm>
 #include <array>
 
 #include "core/util/Handles.h"
@@ -39,17 +40,18 @@ bool HasInputs(ID3D11DeviceContext* context) {
            vertexConstants || pixelConstants;
 }
 
-// Lets go of the views that a getter returned.
+// Takes over the references that a getter returned, before anything else can happen.
 template <class View, size_t kCount>
-bool AnyOf(const std::array<View*, kCount>& views) {
-    bool any = false;
-    for (View* const view : views) {
-        if (view) {
-            view->Release();
-            any = true;
-        }
-    }
-    return any;
+std::array<ComPtr<View>, kCount> Owned(const std::array<View*, kCount>& views) {
+    std::array<ComPtr<View>, kCount> owned;
+    for (size_t slot = 0; slot < kCount; ++slot)
+        owned[slot].Attach(views[slot]);
+    return owned;
+}
+
+template <class View, size_t kCount>
+bool AnyOf(const std::array<ComPtr<View>, kCount>& views) {
+    return std::ranges::any_of(views, [](const ComPtr<View>& view) { return view != nullptr; });
 }
 
 // Of a getter of the form (first slot, count, views).
@@ -58,7 +60,7 @@ bool AnyBound(ID3D11DeviceContext* context, void (STDMETHODCALLTYPE ID3D11Device
               UINT count = kCount) {
     std::array<View*, kCount> views = {};
     (context->*get)(0, count, views.data());
-    return AnyOf(views);
+    return AnyOf(Owned(views));
 }
 
 // Binding the fill's target for output would take it off any input where it is bound.
@@ -99,9 +101,10 @@ bool HasOutputs(ID3D11DeviceContext* context) {
     context->OMGetBlendState(&blend, blendFactor, &sampleMask);
     context->OMGetRenderTargetsAndUnorderedAccessViews(targets.size(), targets.data(), &depth, 0, unorderedSlots,
                                                        unordered.data());
+    const auto ownedTargets = Owned(targets);
+    const auto ownedUnordered = Owned(unordered);
     context->GetPredication(&predicate, &predicateValue);
-    // Both are looked at, so that every view is let go of.
-    const bool views = AnyOf(targets) + AnyOf(unordered) > 0;
+    const bool views = AnyOf(ownedTargets) || AnyOf(ownedUnordered);
     return viewportCount > 0 || rasterizer || blend || sampleMask != D3D11_DEFAULT_SAMPLE_MASK || views || depth ||
            predicate ||
            AnyBound<ID3D11UnorderedAccessView, D3D11_1_UAV_SLOT_COUNT>(
