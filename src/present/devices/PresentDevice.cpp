@@ -399,14 +399,28 @@ RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
     if (!target)
         return RenderResult::ResourceMissing;
     target->Desc().info = &info;
-    if (!IsSeamlessResizeNeeded(*target)) {
-        const RenderResult result = DrawSeamlessRenderTarget(*target);
+    try {
+        return PresentSeamlessRenderTarget(*target);
+    } catch (const std::bad_alloc&) {
+        // Only this window misses the frame. The target may have been left halfway through a present or a resize,
+        // so the next frame resizes it to the window and presents it whole.
+        LogError("%s :: out of memory while presenting HostId = %d, its window misses this frame.", kSeamlessName,
+                 info.hostId);
+        target->Desc().sessionRect = {};
+        frameIncomplete_ = true;
+        return RenderResult::StepFailed;
+    }
+}
+
+RenderResult PresentDevice::PresentSeamlessRenderTarget(SeamlessRenderTarget& target) {
+    if (!IsSeamlessResizeNeeded(target)) {
+        const RenderResult result = DrawSeamlessRenderTarget(target);
         if (result == RenderResult::Done || result == RenderResult::DeviceRemoved)
             return result;
         LogMessage(DebuggerSink, "%s :: DrawSeamlessRenderTarget With Error, Re-Creating Seamless RenderTarget \n",
                    kSeamlessName);
     }
-    const RenderResult result = ResizeSeamlessRenderTarget(*target);
+    const RenderResult result = ResizeSeamlessRenderTarget(target);
     if (result != RenderResult::Done)
         LogMessage(DebuggerSink, "%s :: ResizeSeamlessRenderTarget Failed. \n", kSeamlessName);
     return result;

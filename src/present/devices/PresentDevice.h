@@ -134,7 +134,9 @@ private:
     void ForgetBypassDecoders();
 
     RenderResult RenderSeamlessWindows();
+    // A window whose present runs out of memory is skipped for the frame, which then counts as incomplete.
     RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
+    RenderResult PresentSeamlessRenderTarget(SeamlessRenderTarget& target);
     SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
     // Takes note of the window's new place.
     static bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target);

@@ -146,6 +146,48 @@ TEST_P(Seamless, AWindowThatGetsNoTargetLeavesTheOthersShown) {
     EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return WindowsShow(picture, {first, second}); }));
 }
 
+// Memory runs out at each allocation of a frame in turn, until one that the first window's present made, while every
+// window already has its target.
+TEST_P(Seamless, AWindowWhosePresentRunsOutOfMemoryLeavesTheOthersShown) {
+    const LogCapture log;
+    Start();
+    Draw(Noise(320, 240, 1));
+    sample::SeamlessWindows& list = session->host.seamless;
+    const std::vector<RECT> windows = {RectAt(10, 20, 120, 90), RectAt(150, 100, 77, 55), RectAt(240, 10, 61, 70)};
+    const uint32_t firstId = list.Find(list.Open(windows.front(), OnScreen(windows.front())))->hostId;
+    for (const RECT& window : std::span(windows).subspan(1))
+        list.Open(window, OnScreen(window));
+    session->SetSeamless(true);
+    const auto allShow = [&] { return WindowsShow(picture, windows); };
+    ASSERT_TRUE(FollowsChanges(picture.Bounds(), allShow));
+    const std::string failed = "RenderSeamlessWindows :: out of memory while presenting HostId = ";
+    WatchedLibrary::Watch(session->library.Module());
+    for (uint64_t n = 1;; ++n) {
+        // One change inside each window, which each must show in the very frame.
+        for (size_t i = 0; i < windows.size(); ++i) {
+            const RECT change = RectAt(windows[i].left + 3, windows[i].top + 5, 4, 4);
+            const auto color = static_cast<Pixel>(0x010203 * n + 0x400000 * i);
+            picture.Fill(change, color);
+            ASSERT_TRUE(DrawFill(session->Primary(), change, color));
+        }
+        const size_t before = log.Text().size();
+        WatchedLibrary::allocations.Start(n);
+        const RenderResult result = session->EndFrame();
+        ASSERT_TRUE(WatchedLibrary::allocations.Stop()) << "the first window's present never ran out of memory";
+        const std::string frame = log.Text().substr(before);
+        if (frame.find(failed + std::to_string(firstId) + ",") != std::string::npos) {
+            EXPECT_EQ(frame.find(failed), frame.rfind(failed)) << frame;
+            EXPECT_EQ(result, RenderResult::StepFailed);
+            EXPECT_TRUE(WindowsShow(picture, {windows.begin() + 1, windows.end()})) << frame;
+            break;
+        }
+    }
+    // The next frame changes none of the pixels that the first window missed.
+    Fill(RectAt(windows.front().right - 9, windows.front().bottom - 7, 5, 4), 0x203040);
+    EXPECT_TRUE(allShow());
+    EXPECT_TRUE(FollowsChanges(picture.Bounds(), allShow));
+}
+
 TEST_P(Seamless, AWindowShowsTheSurfaceThatIsBoundToIt) {
     Start();
     Draw(Noise(320, 240, 1));
