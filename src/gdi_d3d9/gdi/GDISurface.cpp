@@ -1,5 +1,7 @@
 #include "gdi_d3d9/gdi/GDISurface.h"
 
+#include <array>
+
 #include "core/PixelFormats.h"
 #include "core/RectReports.h"
 #include "gdi_d3d9/gdi/GDIBitmap.h"
@@ -522,12 +524,11 @@ bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const _QWPo
         return false;
     if (IsNonVideoHint(hint))
         return true;
-    std::vector<RECT> covered(rects, rects + count);
-    if (offset) {
-        for (RECT& rect : covered)
-            rect = Moved(rect, offset->x, offset->y);
-    }
-    textTracking_->AllocBlock(covered);
+    // On the stack: this runs for every picture that is drawn.
+    std::array<RECT, kMostRects> covered;
+    for (uint8_t index = 0; index < count; ++index)
+        covered[index] = offset ? Moved(rects[index], offset->x, offset->y) : rects[index];
+    textTracking_->AllocBlock(std::span(covered).first(count));
     return true;
 }
 
