@@ -1,6 +1,7 @@
 // Bad input and edge cases that the GDI surface and both kinds of Direct3D 9 surface must take alike.
 #include "tests/gdi_d3d9/SurfaceTesting.h"
 #include "tests/support/GuardedBuffer.h"
+#include "tests/support/LentPicture.h"
 #include "tests/support/LogCapture.h"
 
 namespace test {
@@ -137,6 +138,61 @@ TEST_P(SurfaceInput, ReadsNothingOutsideWhatItIsGiven) {
     EXPECT_TRUE(DrawFill(surface, {140, 90, INT32_MAX, INT32_MAX}, 0x00FF00));
     expected.Fill({140, 90, 150, 100}, 0x00FF00);
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
+}
+
+// What the host is handed of a picture, and how many bits a pixel of its format holds to the host.
+struct HostRead {
+    std::span<const uint8_t> picture;
+    uint32_t hostBitsPerPixel = 0;
+    int handed = 0;
+};
+HostRead g_hostRead;
+
+// A host that reads the whole of each bitmap that it is handed, as its format gives it.
+void ReadWholePictures(TevGraphTable& graph) {
+    graph.GraphBlitDIB = [](HGDC* dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
+                            int32_t sourceY, const void* bits, const _QWBitmapInfo* info, uint8_t rop3) {
+        const std::span<const uint8_t> picture = g_hostRead.picture;
+        const auto* const first = static_cast<const uint8_t*>(bits);
+        if (first >= picture.data() && first < picture.data() + picture.size()) {
+            ++g_hostRead.handed;
+            const uint64_t reach = uint64_t{info->width} * info->height * g_hostRead.hostBitsPerPixel / 8;
+            EXPECT_LE(first - picture.data() + reach, picture.size()) << "format " << info->colorspace;
+        }
+        return sample::Graphics::Table().GraphBlitDIB(dc, x, y, width, height, sourceX, sourceY, bits, info, rop3);
+    };
+}
+
+// A picture whose buffer ends after the four rows that are drawn of its eight. The host would read all eight, so one
+// whose format it would read by a depth that is not known here is refused; one of a known depth is handed over when
+// it is all there.
+TEST_P(SurfaceInput, APictureIsHandedToTheHostOnlyWhereItCanBeReadWhole) {
+    ReadWholePictures(session.host.tables.graph);
+    const struct {
+        _Colorspace format;
+        uint32_t hostBitsPerPixel;
+    } unknownDepths[] = {
+        {ColorspaceYuv420, 12}, {ColorspaceYuv422, 16}, {ColorspaceYuv444Rgb, 24}, {Colorspace10Bit, 32}};
+    constexpr uint32_t kPitch = 8;
+    const GuardedBuffer bytes(4 * kPitch);
+    const _QWPoint from = {};
+    const _QWPoint to = {20, 30};
+    for (const auto& [format, hostBitsPerPixel] : unknownDepths) {
+        g_hostRead = {bytes.bytes(), hostBitsPerPixel};
+        LentPicture picture({{8, 8, format}, kPitch, 4 * kPitch}, bytes.data());
+        EXPECT_FALSE(surface.Render(&to, &from, 8, 4, &picture, nullptr)) << format;
+        EXPECT_EQ(g_hostRead.handed, 0) << format;
+    }
+
+    const Image whole = Noise(2, 4, 4);
+    std::memcpy(bytes.data(), whole.pixels.data(), bytes.size());
+    g_hostRead = {bytes.bytes(), 32};
+    LentPicture picture({whole.Info(), kPitch, 4 * kPitch}, bytes.data());
+    EXPECT_TRUE(surface.Render(&to, &from, 2, 4, &picture, nullptr));
+    EXPECT_EQ(g_hostRead.handed, GetParam() == Kind::D3D9 ? 0 : 1) << "only GDI draws it";
+    expected.Paste(whole, to.x, to.y);
+    EXPECT_TRUE(SameImage(ReadBack(surface), expected));
+    g_hostRead = {};
 }
 
 TEST_P(SurfaceInput, ABitmapWithoutAPitchHasRowsPaddedToFourBytes) {

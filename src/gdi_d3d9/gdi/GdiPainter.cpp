@@ -110,8 +110,11 @@ bool SourceBitmap::HostCanReadAll() const {
 
 bool SourceBitmap::IsValid() const {
     const uint64_t rowPitch = pitch != 0 ? pitch : DibPitch(info);
-    return bits && (info.colorspace != ColorspaceMonochrome || info.colorTable) && rowPitch >= RowBytes() &&
-           rowPitch <= INT32_MAX && info.width <= INT32_MAX && rowPitch * info.height <= INT32_MAX;
+    // Of a format whose depth is not known, what the host reads cannot be held against the capacity.
+    const bool measurable = capacity == 0 || BitsPerPixel(info.colorspace) != 0;
+    return bits && measurable && (info.colorspace != ColorspaceMonochrome || info.colorTable) &&
+           rowPitch >= RowBytes() && rowPitch <= INT32_MAX && info.width <= INT32_MAX &&
+           rowPitch * info.height <= INT32_MAX;
 }
 
 void GdiPainter::Leave(HGDC& dc) {
