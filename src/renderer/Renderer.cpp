@@ -135,7 +135,7 @@ RenderResult Renderer::FlushRegion(const UpdateRegionHolder* update, GfxSurface*
     const std::optional<RECT> box = update ? GetRegionBox(update->region) : std::nullopt;
     if (!box)
         return RenderResult::NothingToFlush;
-    if (ShowsBoundSurfaces())
+    if (HasActiveVideoSurface())
         return FlushBoundSurface(*box, surface);
 
     const std::shared_ptr<const IWindows> windows = context_->Windows();
@@ -235,7 +235,7 @@ bool Renderer::HasPendingDirtyRects() const {
     return std::ranges::any_of(surfaces_, [](const auto& entry) { return !entry.second->GetDirtyRects().empty(); });
 }
 
-bool Renderer::ShowsBoundSurfaces() const {
+bool Renderer::HasActiveVideoSurface() const {
     return RendererVornMode().seamless && HasBoundSurface();
 }
 

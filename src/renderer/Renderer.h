@@ -96,8 +96,9 @@ protected:
 
     // All of these are called under the lock.
     bool HasPendingDirtyRects() const;
-    // Whether seamless windows show surfaces of their own instead of the LVB. One may stay bound after the mode ends.
-    bool ShowsBoundSurfaces() const;
+    // Whether seamless windows show surfaces of their own, which are presented as they are, instead of the LVB. One may
+    // stay bound after the mode ends.
+    bool HasActiveVideoSurface() const;
     // The largest width and height of the surfaces, the primary one counted at its largest monitor if asked.
     PixelSize CollectSurfaces(bool primaryAtMonitorSize) const;
     // Each sizes the present device for its mode, scaling or scrolling: as given, or else as the host reports.

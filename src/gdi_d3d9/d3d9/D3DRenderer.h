@@ -53,9 +53,6 @@ private:
 
     D3D9Surface* OwnSurface(GfxSurface* surface) const;
     bool FlushLVBTexture() const;
-    // Whether seamless windows show surfaces of their own, which are presented as they are: the LVB is then not made
-    // ready for a partial flush.
-    bool HasActiveVideoSurface() const { return ShowsBoundSurfaces(); }
     bool PrepareLvb(bool full);
 
     Options options_;

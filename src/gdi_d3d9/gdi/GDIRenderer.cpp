@@ -206,7 +206,7 @@ void GDIRenderer::AskWhetherToPresent() {
 
 RenderResult GDIRenderer::Present(bool full) {
     constexpr char kName[] = "tev::gfx::GDIRenderer::Flush";
-    const bool bound = ShowsBoundSurfaces();
+    const bool bound = HasActiveVideoSurface();
     if (!full && !bound && !presentDevice_->UpdateLvbFromHDC()) {
         LogError("%s :: PresentDevice::UpdateLvbFromHDC failed.", kName);
         return RenderResult::StepFailed;
