@@ -52,26 +52,22 @@ std::optional<RECT> GetRegionBox(HostRegion* region) {
     return box;
 }
 
-HostContexts UpdateHGDC() {
+HostContexts QueryHostContexts() {
     return {QueryScreenContext(), QueryShadowContext()};
 }
 
-HGDC* GetScreenHGDC() {
-    return UpdateHGDC().screen;
-}
-
-HGDC* GetRenderingHGDC(bool useShadow) {
-    const HostContexts contexts = UpdateHGDC();
+HGDC* HostRenderingContext(bool useShadow) {
+    const HostContexts contexts = QueryHostContexts();
     return useShadow && contexts.shadow ? contexts.shadow : contexts.screen;
 }
 
-HGDC* GetCurrentHGDC() {
-    return GetRenderingHGDC(true);
+HGDC* HostCurrentContext() {
+    return HostRenderingContext(true);
 }
 
-HDC GetCurrentHDC() {
+HDC HostCurrentHdc() {
     const VornLock lock;
-    const HGDC* const current = GetCurrentHGDC();
+    const HGDC* const current = HostCurrentContext();
     return current ? current->hdc : nullptr;
 }
 

@@ -79,13 +79,12 @@ struct HostContexts {
     HGDC* shadow = nullptr;
 };
 
-HostContexts UpdateHGDC();
-HGDC* GetScreenHGDC();
+HostContexts QueryHostContexts();
 // The shadow context when it is wanted and exists, else the screen's.
-HGDC* GetRenderingHGDC(bool useShadow);
-HGDC* GetCurrentHGDC();
+HGDC* HostRenderingContext(bool useShadow);
+HGDC* HostCurrentContext();
 
 // Its handle, looked up under the Vorn lock. Null when there is none.
-HDC GetCurrentHDC();
+HDC HostCurrentHdc();
 
 }  // namespace tev::gfx

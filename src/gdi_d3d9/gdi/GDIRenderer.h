@@ -29,8 +29,9 @@ private:
     void ReleasePresentDevice();
     void SetD3D9PresentFlag(bool set);
 
-    // The handle inside the host's current device context, looked up under the Vorn lock; null when there is none.
-    static HDC GetCurrentHDC() { return tev::gfx::GetCurrentHDC(); }
+    // The handle inside the host's current device context, looked up under the Vorn lock; null when there is none. It
+    // is looked up below the renderers, where the hybrid present device looks too.
+    static HDC GetCurrentHDC() { return HostCurrentHdc(); }
     void AskWhetherToPresent();
     RenderResult Present(bool full);
 

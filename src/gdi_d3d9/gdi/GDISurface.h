@@ -19,14 +19,14 @@ public:
     GDISurface(Renderer& renderer, bool textTracking) : Surface(renderer), tracksText_(textTracking) {}
     ~GDISurface() override;
 
-    // The host's device contexts, asked for anew at each call. The present devices, which lie below the surfaces, ask
-    // through the same functions of the host's tables.
-    static int UpdateHGDC() { return tev::gfx::UpdateHGDC().screen != nullptr; }
+    // The host's device contexts, asked for anew at each call. They are asked of the host below the surfaces, where the
+    // present devices ask too.
+    static int UpdateHGDC() { return QueryHostContexts().screen != nullptr; }
     // The shadow context, or the screen's when there is no shadow.
-    static HGDC* GetCurrentHGDC() { return tev::gfx::GetCurrentHGDC(); }
+    static HGDC* GetCurrentHGDC() { return HostCurrentContext(); }
     // The screen's, or with `useShadow` the shadow context when there is one.
-    static HGDC* GetRenderingHGDC(bool useShadow) { return tev::gfx::GetRenderingHGDC(useShadow); }
-    static HGDC* GetScreenHGDC() { return tev::gfx::GetScreenHGDC(); }
+    static HGDC* GetRenderingHGDC(bool useShadow) { return HostRenderingContext(useShadow); }
+    static HGDC* GetScreenHGDC() { return QueryHostContexts().screen; }
 
     bool Initialize(uint32_t id, uint32_t width, uint32_t height, _Colorspace colorspace) override;
     void Terminate() override;

@@ -97,7 +97,7 @@ bool D3D11HybridPresentDevice::SetD3DLvbSurface(const D3DPRESENT_PARAMETERS& par
 }
 
 bool D3D11HybridPresentDevice::UpdateLvbFromHDC() {
-    const HDC host = dirtyRects_.empty() ? nullptr : GetCurrentHDC();
+    const HDC host = dirtyRects_.empty() ? nullptr : HostCurrentHdc();
     if (!host)
         return false;
     // The host may have drawn before this device existed.

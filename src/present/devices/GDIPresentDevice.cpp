@@ -24,7 +24,7 @@ bool Darken(HDC dc, const RECT& rect, HDC black, uint8_t alpha) {
 
 HDC GDIPresentDevice::GetLvbHDC() {
     constexpr char kName[] = "tev::gfx::GDIPresentDevice::GetLvbHDC";
-    const HGDC* const current = GetCurrentHGDC();
+    const HGDC* const current = HostCurrentContext();
     if (!current) {
         LogError("%s: returns nullptr, GetCurrentHGDC() failed", kName);
         return nullptr;

@@ -27,7 +27,7 @@ bool IsReadable(const HostBitmap* bitmap) {
 std::unique_ptr<HostBitmapUploader> HostBitmapUploader::Create(IDirect3DDevice9& device) {
     auto uploader = std::make_unique<HostBitmapUploader>();
     const VornLock lock;
-    const HGDC* const current = GetCurrentHGDC();
+    const HGDC* const current = HostCurrentContext();
     HostBitmap* const bitmap = current ? current->bitmap : nullptr;
     if (!IsReadable(bitmap))
         return nullptr;
