@@ -69,10 +69,11 @@ TextResult TextTracking::Render() {
     return drawn ? TextResult::Done : TextResult::DrawingFailed;
 }
 
-void TextTracking::AllocBlock(std::span<const RECT> covered) {
+void TextTracking::AllocBlock(std::span<const RECT> covered, _QWPoint offset) {
     if (pending_.size() >= kMaxPendingRects)
         pending_.assign(1, GetBoundingRect(pending_));
-    pending_.insert(pending_.end(), covered.begin(), covered.end());
+    for (const RECT& rect : covered)
+        pending_.push_back(Moved(rect, offset.x, offset.y));
 }
 
 void TextTracking::AddTile(Tile tile) {

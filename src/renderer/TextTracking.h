@@ -46,8 +46,8 @@ public:
     // Draws again the text that a pending rectangle meets.
     virtual TextResult Render();
 
-    // Takes note of rectangles that were drawn over, for the next Render.
-    void AllocBlock(std::span<const RECT> covered);
+    // Takes note of rectangles that were drawn over, each moved by the offset, for the next Render.
+    void AllocBlock(std::span<const RECT> covered, _QWPoint offset = {});
 
 protected:
     bool IsOnSurface(const RECT& place) const { return !IsEmpty(place) && RectContainsRect(bounds_, place); }

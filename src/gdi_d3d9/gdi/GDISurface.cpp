@@ -1,7 +1,5 @@
 #include "gdi_d3d9/gdi/GDISurface.h"
 
-#include <array>
-
 #include "core/PixelFormats.h"
 #include "core/RectReports.h"
 #include "gdi_d3d9/gdi/GDIBitmap.h"
@@ -524,11 +522,7 @@ bool GDISurface::TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const _QWPo
         return false;
     if (IsNonVideoHint(hint))
         return true;
-    // On the stack: this runs for every picture that is drawn.
-    std::array<RECT, kMostRects> covered;
-    for (uint8_t index = 0; index < count; ++index)
-        covered[index] = offset ? Moved(rects[index], offset->x, offset->y) : rects[index];
-    textTracking_->AllocBlock(std::span(covered).first(count));
+    textTracking_->AllocBlock({rects, count}, offset ? *offset : _QWPoint{});
     return true;
 }
 
