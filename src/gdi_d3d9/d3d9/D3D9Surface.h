@@ -40,8 +40,8 @@ public:
 
     // Without a device or a picture there is none.
     bool CreateTextTrackingObj() override;
-    // `bits` is the Direct3D 9 surface that holds the text, at the place where it is drawn; the source point is not
-    // used.
+    // Takes the arguments of the GDI surface's, which it replaces, though the text is kept on the GPU: `bits` is the
+    // Direct3D 9 surface that holds it, at the place where it is drawn, and only the destination and the size are used.
     bool RenderText(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
                     uint32_t pitch, const _QWBitmapInfo* info, const void* bits) override;
 

@@ -74,7 +74,7 @@ public:
     bool TextTrackingAddDirtyRegion(const _QWDrawHint* hint, const _QWPoint* offset, const _QWRect* rects,
                                     uint8_t count);
     // Draws a tracked text tile again, whatever the clip region: its rows are padded to four bytes, and the pitch is
-    // not used. On a Direct3D 9 surface the bits are the Direct3D 9 surface that holds the text.
+    // not used.
     virtual bool RenderText(const _QWPoint* destination, const _QWPoint* source, uint32_t width, uint32_t height,
                             uint32_t pitch, const _QWBitmapInfo* info, const void* bits);
 
