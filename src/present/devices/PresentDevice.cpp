@@ -90,15 +90,18 @@ void PresentDevice::AddDirtyRect(const RECT& rect, bool growToEven) {
     constexpr size_t kMaxPendingRects = 16384;
 
     RECT dirty = growToEven || !lvbBypass_ ? InflateRectToEven(rect, LvbRect()) : rect;
+    bool outside = false;
     if (!RectContainsRect(LvbRect(), dirty)) {
-        // One that lies wholly outside comes out inverted, and is refused below.
+        // One that holds no pixel of the LVB, even if it touches an edge, is refused below: stored, it would pull the
+        // box of a collapsed list out to that edge.
         dirty = ClipEdges(rect, LvbRect());
+        outside = IsEmpty(dirty);
         LogInfo(
             "%s :: dirty region is not completely contained in lvb. QWRect {%d,%d,%d,%d}, IntersectedRect "
             "{%d,%d,%d,%d}",
             kName, rect.left, rect.top, rect.right, rect.bottom, dirty.left, dirty.top, dirty.right, dirty.bottom);
     }
-    if (IsInverted(dirty))
+    if (outside || IsInverted(dirty))
         return LogError("%s :: invalid region {%d, %d, %d, %d}.", kName, dirty.left, dirty.right, dirty.top,
                         dirty.bottom);
     if (dirtyRects_.size() == kMaxPendingRects || !MakeRoomForOneMore(dirtyRects_))

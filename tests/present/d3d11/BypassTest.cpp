@@ -107,6 +107,28 @@ TEST_P(Bypass, ScrollingEndsItAndResizesBuffersThatFillsAndVideoHaveUsed) {
     EXPECT_TRUE(ScreenShows(picture.Crop(view), {}, kVideoTolerance));
 }
 
+// A host that reports more changes than the device lists one by one has them presented as their box. Rectangles that
+// lie wholly outside the picture but touch its edges must not pull that box out to those edges.
+TEST_P(Bypass, ChangesOutsideThePictureDoNotWidenTheBoxOfTheOthers) {
+    StartVideo(false);
+    const LONG width = picture.width;
+    std::vector<_QWRect> changes = {{-50, -50, 0, 0}, {-20, 10, 0, 30}, {width, 100, width + 80, 200}};
+    constexpr RECT kBox = RectAt(100, 150, 60, 40);
+    constexpr int kChanges = 20'000;
+    for (int i = 0; i < kChanges; ++i)
+        changes.push_back(RectAt(kBox.left + i % 60, kBox.top + i / 60 % 40, 1, 1));
+    constexpr size_t kMostInACall = UINT8_MAX;
+    for (size_t first = 0; first < changes.size(); first += kMostInACall) {
+        const auto count = static_cast<uint8_t>(std::min(kMostInACall, changes.size() - first));
+        session->Renderer().AddDirtyRects(&session->Primary(), nullptr, nullptr, &changes[first], count);
+    }
+    // A frame is presented only when something has been drawn in it.
+    Fill(RectAt(kBox.left, kBox.top, 2, 2), 0x123456);
+    EndFrame();
+    EXPECT_EQ(LastSwapChain().dirtyRects, std::vector<RECT>{kBox});
+    EXPECT_TRUE(ScreenShows(picture, {}, kVideoTolerance));
+}
+
 INSTANTIATE_TEST_SUITE_P(, Bypass, testing::Values(kBypass), testing::PrintToStringParamName());
 
 }  // namespace
