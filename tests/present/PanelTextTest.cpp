@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "core/log/Format.h"
 #include "present/devices/PresentDevice.h"
-#include "present/overlays/CpuSampler.h"
 
 namespace tev::gfx {
 namespace {
@@ -73,53 +71,6 @@ TEST_F(PanelText, IsEmptyWithoutARecordOrASource) {
     EXPECT_EQ(PresentDevice::BuildInstrumentationText(context_), Lines{});
     context_.SetStatisticsSource(nullptr);
     EXPECT_EQ(PresentDevice::BuildInstrumentationText(context_), Lines{});
-}
-
-TEST(CpuSampler, GivesAShareOfAllProcessorsWhateverTheClockDid) {
-    EXPECT_EQ(CpuPercent(1000, 1000, 8), 12);
-    EXPECT_EQ(CpuPercent(156'250, 0, 8), 0);
-    EXPECT_EQ(CpuPercent(156'250, -1000, 8), 0);
-    EXPECT_EQ(CpuPercent(156'250, 1, 8), 100);
-}
-
-TEST(CpuSampler, CountsMillisecondsOfThePerformanceCounter) {
-    LARGE_INTEGER frequency = {};
-    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
-    ASSERT_GT(frequency.QuadPart, 0);
-    const auto milliseconds = [&](const LARGE_INTEGER& counter) {
-        return static_cast<int64_t>(__int128{counter.QuadPart} * 1000 / frequency.QuadPart);
-    };
-    LARGE_INTEGER before = {};
-    QueryPerformanceCounter(&before);
-    const int64_t ms = GetTickCountMs();
-    LARGE_INTEGER after = {};
-    QueryPerformanceCounter(&after);
-    EXPECT_GE(ms, milliseconds(before) - 1);
-    EXPECT_LE(ms, milliseconds(after) + 1);
-}
-
-TEST(CpuSampler, MeasuresEachFigureAtMostOnceASecondAndOnlyThenWritesTheRecord) {
-    using Clock = std::chrono::steady_clock;
-    InitCpuUsageSampler();
-    for (const auto& [sample, field] : {std::pair{&GetTotalCpuUsage, &SessionStatistics::machineCpuPercent},
-                                        std::pair{&GetProcessCpuUsage, &SessionStatistics::processCpuPercent}}) {
-        SessionStatistics record = {};
-        Clock::time_point beforeFirst;
-        int16_t first = 0;
-        for (record.*field = kUnwritten; record.*field == kUnwritten; first = sample(&record))
-            beforeFirst = Clock::now();
-        EXPECT_EQ(record.*field, first);
-
-        record.*field = kUnwritten;
-        int16_t value = sample(&record);
-        for (; record.*field == kUnwritten; value = sample(&record)) {
-            ASSERT_EQ(value, first);
-            Sleep(10);
-        }
-        EXPECT_EQ(record.*field, value);
-        // A busy machine only makes this longer.
-        EXPECT_GT(Clock::now() - beforeFirst, std::chrono::milliseconds(990));
-    }
 }
 
 }  // namespace

@@ -118,9 +118,7 @@ int64_t GetTickCountMs() {
     }();
     LARGE_INTEGER ticks = {};
     QueryPerformanceCounter(&ticks);
-    // Whole seconds apart from the rest, so that no product can overflow. A frequency need not be a multiple of 1000.
-    return ticks.QuadPart / frequency * kMillisecondsPerSecond +
-           ticks.QuadPart % frequency * kMillisecondsPerSecond / frequency;
+    return TicksToMilliseconds(ticks.QuadPart, frequency);
 }
 
 void InitCpuUsageSampler() {

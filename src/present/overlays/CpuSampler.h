@@ -11,6 +11,13 @@ namespace tev::gfx {
 // Milliseconds of the performance counter.
 int64_t GetTickCountMs();
 
+// Whole milliseconds in `ticks` of a counter that runs at `frequency` ticks a second, which need not be a multiple of
+// 1000. Whole seconds are taken apart from the rest, so that no product can overflow.
+constexpr int64_t TicksToMilliseconds(int64_t ticks, int64_t frequency) {
+    constexpr int64_t kMillisecondsPerSecond = 1000;
+    return ticks / frequency * kMillisecondsPerSecond + ticks % frequency * kMillisecondsPerSecond / frequency;
+}
+
 // Takes the readings that the first measurements start from. Either measurement does it, when it has not been done.
 void InitCpuUsageSampler();
 
