@@ -1,12 +1,41 @@
 // The decisions of the common present device, seen by targets that only take notes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
+
 #include "core/host/VornMode.h"
 #include "present/windows/Windows.h"
 #include "tests/support/IdlePresentDevice.h"
 #include "tests/support/LinkedHost.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Printers.h"
+
+namespace {
+
+// While set, every allocation of this program fails.
+std::atomic<bool> g_outOfMemory = false;
+
+}  // namespace
+
+void* operator new(size_t size) {
+    if (g_outOfMemory)
+        throw std::bad_alloc();
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+
+void operator delete(void* block, size_t) noexcept {
+    std::free(block);
+}
 
 namespace tev::gfx {
 namespace {
@@ -39,18 +68,45 @@ struct NotingWindowTarget final : WindowRenderTarget {
     RenderResult Present(std::span<const RECT> rects, const PresentGeometry&) override { return NotePresent(rects); }
 };
 
+struct OutOfMemoryEnds {
+    ~OutOfMemoryEnds() { g_outOfMemory = false; }
+};
+
 struct NotingSeamlessTarget final : SeamlessRenderTarget {
     ~NotingSeamlessTarget() override { Note("gone"); }
+    bool Init(const SeamlessTargetDesc& desc) override {
+        if (initFault)
+            std::rethrow_exception(initFault);
+        return SeamlessRenderTarget::Init(desc);
+    }
     bool Resize() override { return Note("resize"); }
-    RenderResult Present(std::span<const RECT> rects) override { return NotePresent(rects); }
+    // Memory runs out after the present when asked, until the next target's present.
+    RenderResult Present(std::span<const RECT> rects) override {
+        g_outOfMemory = false;
+        const RenderResult result = NotePresent(rects);
+        g_outOfMemory = memoryRunsOutAfterPresent;
+        return result;
+    }
+
+    std::exception_ptr initFault;
+    bool memoryRunsOutAfterPresent = false;
 };
 
 struct Device final : test::IdlePresentDevice {
     bool BeginOverlay() override { return overlaysWork; }
     bool DrawDimEffect() override { return Note("dim"); }
+    // One made ahead, while there is one, so that making it takes no memory.
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo&, GfxSurface*) override {
         MarkSeamlessUnstable();
-        return std::make_unique<NotingSeamlessTarget>();
+        if (spares.empty())
+            return std::make_unique<NotingSeamlessTarget>();
+        std::unique_ptr<SeamlessRenderTarget> spare = std::move(spares.front());
+        spares.erase(spares.begin());
+        return spare;
+    }
+
+    NotingSeamlessTarget& AddSpare() {
+        return static_cast<NotingSeamlessTarget&>(*spares.emplace_back(std::make_unique<NotingSeamlessTarget>()));
     }
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>&) override {
         return targetsLeft-- > 0 ? std::make_unique<NotingWindowTarget>() : nullptr;
@@ -58,6 +114,7 @@ struct Device final : test::IdlePresentDevice {
 
     bool overlaysWork = true;
     int targetsLeft = INT_MAX;
+    std::vector<std::unique_ptr<SeamlessRenderTarget>> spares;
 };
 
 class PresentRoad : public testing::Test {
@@ -191,6 +248,72 @@ TEST_F(PresentRoad, ASeamlessWindowIsPresentedWholeAfterEachUpset) {
     EXPECT_EQ(Frame(), "");
     head = nullptr;
     EXPECT_EQ(Frame(), "gone ");
+}
+
+// Three windows, each with a seamless target of its own.
+class SeamlessWindows : public PresentRoad {
+protected:
+    SeamlessWindows() {
+        g_rendererVornMode = VornMode{.seamless = true};
+        g_seamlessListHead = &head;
+    }
+
+    // Puts the middle one in the list, behind the first.
+    void OpenMiddle() {
+        windows[0].next = &windows[1];
+        windows[1].next = &windows[2];
+    }
+
+    VornLocalWindow local = {nullptr, host.MainWindow()};
+    VornWindowInfo windows[3] = {{.local = &local, .next = &windows[2], .hostId = 1, .sessionRect = {10, 10, 50, 50}},
+                                 {.local = &local, .hostId = 2, .sessionRect = {60, 10, 90, 50}},
+                                 {.local = &local, .hostId = 3, .sessionRect = {100, 10, 130, 50}}};
+    VornWindowInfo* head = &windows[0];
+};
+
+// Without room to list the middle window's target, the target is not made, and the last window is still shown.
+TEST_F(SeamlessWindows, AWindowWhoseTargetCannotBeListedLeavesTheOthersShown) {
+    NotingSeamlessTarget& first = device.AddSpare();
+    device.AddSpare();
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{100, 10, 130, 50} ");
+    const NotingSeamlessTarget& middle = device.AddSpare();
+    OpenMiddle();
+    first.memoryRunsOutAfterPresent = true;
+    {
+        const OutOfMemoryEnds ends;
+        EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{100, 10, 130, 50} ");
+    }
+    EXPECT_EQ(device.spares.front().get(), &middle);
+
+    first.memoryRunsOutAfterPresent = false;
+    EXPECT_EQ(Frame(), "present present{60, 10, 90, 50} present ");
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{60, 10, 90, 50} present{100, 10, 130, 50} ");
+    EXPECT_TRUE(device.spares.empty());
+}
+
+// A target whose Init runs out of memory is dropped, and the next frame makes the window another.
+TEST_F(SeamlessWindows, AWindowWhoseTargetCannotBeInitialisedLeavesTheOthersShown) {
+    const test::LogCapture log;
+    OpenMiddle();
+    device.AddSpare();
+    device.AddSpare().initFault = std::make_exception_ptr(std::bad_alloc());
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} gone present{100, 10, 130, 50} ");
+    EXPECT_TRUE(log.Has("SeamlessRenderTarget::Init failed for HostId = 2, width = 30, height = 40."));
+    // Each frame after one that made a target presents every window whole.
+    const std::string whole = "present{10, 10, 50, 50} present{60, 10, 90, 50} present{100, 10, 130, 50} ";
+    EXPECT_EQ(Frame(), whole);
+    EXPECT_EQ(Frame(), whole);
+    EXPECT_EQ(Frame(), "present present present ");
+}
+
+// Only a failed allocation is taken for a window without a target. Anything else reaches the export's guard, which
+// reports it, and the next frame goes on.
+TEST_F(SeamlessWindows, AnotherFailureOfATargetsInitGoesOnToTheCaller) {
+    OpenMiddle();
+    device.AddSpare();
+    device.AddSpare().initFault = std::make_exception_ptr(std::runtime_error("no such window"));
+    EXPECT_THROW(device.Present(false), std::runtime_error);
+    EXPECT_EQ(Frame(), "present present{60, 10, 90, 50} present{100, 10, 130, 50} ");
 }
 
 TEST(SeamlessRects, StayInsideBothPictures) {
