@@ -57,6 +57,35 @@ std::string NoTargetLine(RendererType renderer, tev::gfx::PresentDeviceKind pres
     return "no present device for renderer " + std::to_string(static_cast<uint32_t>(renderer));
 }
 
+// On the primary surface and on `picture` alike, without ending the frame.
+void Change(Session& session, Image& picture, const RECT& rect, Pixel color) {
+    picture.Fill(rect, color);
+    ASSERT_TRUE(DrawFill(session.Primary(), rect, color));
+}
+
+struct SweptFrame {
+    RenderResult result = RenderResult::Done;
+    std::string log;  // what the frame logged
+};
+
+// Ends frames, each drawn first by `draw`, with the Nth allocation of the DLL failing in the Nth frame, until one
+// whose log is `wanted`. None when every allocation of a frame has failed in turn without that.
+std::optional<SweptFrame> FailAllocationsUntil(Session& session, const LogCapture& log,
+                                               const std::function<void(uint64_t n)>& draw,
+                                               const std::function<bool(const std::string& frame)>& wanted) {
+    WatchedLibrary::Watch(session.library.Module());
+    for (uint64_t n = 1;; ++n) {
+        draw(n);
+        const size_t before = log.Text().size();
+        WatchedLibrary::allocations.Start(n);
+        const RenderResult result = session.EndFrame();
+        if (!WatchedLibrary::allocations.Stop())
+            return std::nullopt;
+        if (std::string frame = log.Text().substr(before); wanted(frame))
+            return SweptFrame{result, std::move(frame)};
+    }
+}
+
 }  // namespace
 
 bool Seamless::Link() {
@@ -118,31 +147,24 @@ TEST_P(Seamless, AWindowThatGetsNoTargetLeavesTheOthersShown) {
     const std::string firstMade = "Render target created for HostId = " + std::to_string(firstId) + ",";
     session->SetSeamless(true);
     Fill(RectAt(0, 0, 2, 2), 0x405060);
-    WatchedLibrary::Watch(session->library.Module());
-    for (uint64_t n = 1;; ++n) {
+    const auto draw = [&](uint64_t n) {
         // Leaving seamless mode lets the targets go, so that the frame has to make them again.
         session->SetSeamless(false);
         session->SetSeamless(true);
         // Inside the second window, which must show it in the very frame.
-        const RECT change = RectAt(160, 110, 4, 4);
-        picture.Fill(change, 0x010203 * static_cast<Pixel>(n));
-        ASSERT_TRUE(DrawFill(session->Primary(), change, 0x010203 * static_cast<Pixel>(n)));
-        const size_t before = log.Text().size();
-        WatchedLibrary::allocations.Start(n);
-        const RenderResult result = session->EndFrame();
-        ASSERT_TRUE(WatchedLibrary::allocations.Stop()) << "the first window's target never failed to be made";
-        const std::string frame = log.Text().substr(before);
-        if (frame.find("CreateSeamlessRenderTarget :: failed to ") != std::string::npos &&
-            frame.find(firstMade) == std::string::npos) {
-            EXPECT_EQ(result, RenderResult::Done);
-            EXPECT_TRUE(WindowsShow(picture, {second})) << frame;
-            const std::string line =
-                NoTargetLine(GetParam().options.renderer, session->Context().GetPresentDevice(), first);
-            const bool logged = ("\n" + frame).find("\n" + line + "\n") != std::string::npos;
-            EXPECT_TRUE(logged) << line << "\nis not a line of\n" << frame;
-            break;
-        }
-    }
+        Change(*session, picture, RectAt(160, 110, 4, 4), 0x010203 * static_cast<Pixel>(n));
+    };
+    const auto noFirstTarget = [&](const std::string& frame) {
+        return frame.find("CreateSeamlessRenderTarget :: failed to ") != std::string::npos &&
+               frame.find(firstMade) == std::string::npos;
+    };
+    const std::optional<SweptFrame> frame = FailAllocationsUntil(*session, log, draw, noFirstTarget);
+    ASSERT_TRUE(frame) << "the first window's target never failed to be made";
+    EXPECT_EQ(frame->result, RenderResult::Done);
+    EXPECT_TRUE(WindowsShow(picture, {second})) << frame->log;
+    const std::string line = NoTargetLine(GetParam().options.renderer, session->Context().GetPresentDevice(), first);
+    const bool logged = ("\n" + frame->log).find("\n" + line + "\n") != std::string::npos;
+    EXPECT_TRUE(logged) << line << "\nis not a line of\n" << frame->log;
     EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return WindowsShow(picture, {first, second}); }));
 }
 
@@ -161,27 +183,20 @@ TEST_P(Seamless, AWindowWhosePresentRunsOutOfMemoryLeavesTheOthersShown) {
     const auto allShow = [&] { return WindowsShow(picture, windows); };
     ASSERT_TRUE(FollowsChanges(picture.Bounds(), allShow));
     const std::string failed = "RenderSeamlessWindows :: out of memory while presenting HostId = ";
-    WatchedLibrary::Watch(session->library.Module());
-    for (uint64_t n = 1;; ++n) {
+    const auto draw = [&](uint64_t n) {
         // One change inside each window, which each must show in the very frame.
-        for (size_t i = 0; i < windows.size(); ++i) {
-            const RECT change = RectAt(windows[i].left + 3, windows[i].top + 5, 4, 4);
-            const auto color = static_cast<Pixel>(0x010203 * n + 0x400000 * i);
-            picture.Fill(change, color);
-            ASSERT_TRUE(DrawFill(session->Primary(), change, color));
-        }
-        const size_t before = log.Text().size();
-        WatchedLibrary::allocations.Start(n);
-        const RenderResult result = session->EndFrame();
-        ASSERT_TRUE(WatchedLibrary::allocations.Stop()) << "the first window's present never ran out of memory";
-        const std::string frame = log.Text().substr(before);
-        if (frame.find(failed + std::to_string(firstId) + ",") != std::string::npos) {
-            EXPECT_EQ(frame.find(failed), frame.rfind(failed)) << frame;
-            EXPECT_EQ(result, RenderResult::StepFailed);
-            EXPECT_TRUE(WindowsShow(picture, {windows.begin() + 1, windows.end()})) << frame;
-            break;
-        }
-    }
+        for (size_t i = 0; i < windows.size(); ++i)
+            Change(*session, picture, RectAt(windows[i].left + 3, windows[i].top + 5, 4, 4),
+                   static_cast<Pixel>(0x010203 * n + 0x400000 * i));
+    };
+    const auto firstFailed = [&](const std::string& frame) {
+        return frame.find(failed + std::to_string(firstId) + ",") != std::string::npos;
+    };
+    const std::optional<SweptFrame> frame = FailAllocationsUntil(*session, log, draw, firstFailed);
+    ASSERT_TRUE(frame) << "the first window's present never ran out of memory";
+    EXPECT_EQ(frame->log.find(failed), frame->log.rfind(failed)) << frame->log;
+    EXPECT_EQ(frame->result, RenderResult::StepFailed);
+    EXPECT_TRUE(WindowsShow(picture, {windows.begin() + 1, windows.end()})) << frame->log;
     // The next frame changes none of the pixels that the first window missed.
     Fill(RectAt(windows.front().right - 9, windows.front().bottom - 7, 5, 4), 0x203040);
     EXPECT_TRUE(allShow());
