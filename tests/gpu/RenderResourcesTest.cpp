@@ -1,39 +1,10 @@
 // The upload pools of both APIs, as the render resources hand them out, and the S2S textures.
-#include <atomic>
-#include <cstdlib>
 #include <set>
 
 #include "gpu/D3DRenderResources.h"
 #include "tests/gpu/GpuFixture.h"
+#include "tests/support/FailingAllocation.h"
 #include "tests/support/TraceCapture.h"
-
-namespace {
-
-// The thread whose next allocation fails, as one does when memory runs out.
-std::atomic<DWORD> failingThread = 0;
-
-void FailNextAllocation() {
-    failingThread = GetCurrentThreadId();
-}
-
-}  // namespace
-
-void* operator new(size_t size) {
-    DWORD thread = GetCurrentThreadId();
-    if (failingThread.compare_exchange_strong(thread, 0))
-        throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, size_t /*size*/) noexcept {
-    std::free(block);
-}
 
 namespace test {
 namespace {

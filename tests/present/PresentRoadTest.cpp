@@ -1,41 +1,16 @@
 // The decisions of the common present device, seen by targets that only take notes.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <exception>
-#include <new>
 #include <stdexcept>
 
 #include "core/host/VornMode.h"
 #include "present/windows/Windows.h"
+#include "tests/support/FailingAllocation.h"
 #include "tests/support/IdlePresentDevice.h"
 #include "tests/support/LinkedHost.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Printers.h"
-
-namespace {
-
-// While set, every allocation of this program fails.
-std::atomic<bool> g_outOfMemory = false;
-
-}  // namespace
-
-void* operator new(size_t size) {
-    if (g_outOfMemory)
-        throw std::bad_alloc();
-    if (void* block = std::malloc(size == 0 ? 1 : size))
-        return block;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-
-void operator delete(void* block, size_t) noexcept {
-    std::free(block);
-}
 
 namespace tev::gfx {
 namespace {
@@ -68,10 +43,6 @@ struct NotingWindowTarget final : WindowRenderTarget {
     RenderResult Present(std::span<const RECT> rects, const PresentGeometry&) override { return NotePresent(rects); }
 };
 
-struct OutOfMemoryEnds {
-    ~OutOfMemoryEnds() { g_outOfMemory = false; }
-};
-
 struct NotingSeamlessTarget final : SeamlessRenderTarget {
     ~NotingSeamlessTarget() override { Note("gone"); }
     bool Init(const SeamlessTargetDesc& desc) override {
@@ -80,16 +51,15 @@ struct NotingSeamlessTarget final : SeamlessRenderTarget {
         return SeamlessRenderTarget::Init(desc);
     }
     bool Resize() override { return Note("resize"); }
-    // Memory runs out after the present when asked, until the next target's present.
     RenderResult Present(std::span<const RECT> rects) override {
-        g_outOfMemory = false;
         const RenderResult result = NotePresent(rects);
-        g_outOfMemory = memoryRunsOutAfterPresent;
+        if (failNextAllocation)
+            test::FailNextAllocation();
         return result;
     }
 
     std::exception_ptr initFault;
-    bool memoryRunsOutAfterPresent = false;
+    bool failNextAllocation = false;  // after the present
 };
 
 struct Device final : test::IdlePresentDevice {
@@ -278,14 +248,12 @@ TEST_F(SeamlessWindows, AWindowWhoseTargetCannotBeListedLeavesTheOthersShown) {
     EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{100, 10, 130, 50} ");
     const NotingSeamlessTarget& middle = device.AddSpare();
     OpenMiddle();
-    first.memoryRunsOutAfterPresent = true;
-    {
-        const OutOfMemoryEnds ends;
-        EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{100, 10, 130, 50} ");
-    }
+    first.failNextAllocation = true;
+    EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{100, 10, 130, 50} ");
+    EXPECT_EQ(test::g_failingThread, 0u);
     EXPECT_EQ(device.spares.front().get(), &middle);
 
-    first.memoryRunsOutAfterPresent = false;
+    first.failNextAllocation = false;
     EXPECT_EQ(Frame(), "present present{60, 10, 90, 50} present ");
     EXPECT_EQ(Frame(), "present{10, 10, 50, 50} present{60, 10, 90, 50} present{100, 10, 130, 50} ");
     EXPECT_TRUE(device.spares.empty());
