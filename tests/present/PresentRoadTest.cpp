@@ -220,7 +220,7 @@ TEST_F(PresentRoad, ASeamlessWindowIsPresentedWholeAfterEachUpset) {
     EXPECT_EQ(Frame(), "gone ");
 }
 
-// Three windows, each with a seamless target of its own.
+// Three seamless windows. The middle one is in the host's list once OpenMiddle has put it there.
 class SeamlessWindows : public PresentRoad {
 protected:
     SeamlessWindows() {
@@ -228,7 +228,6 @@ protected:
         g_seamlessListHead = &head;
     }
 
-    // Puts the middle one in the list, behind the first.
     void OpenMiddle() {
         windows[0].next = &windows[1];
         windows[1].next = &windows[2];
