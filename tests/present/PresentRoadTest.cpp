@@ -129,31 +129,34 @@ TEST_F(PresentRoad, DirtyRectanglesAreGrownClippedAndKeptOnRequest) {
     EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{0, 6, 302, 10}));
 }
 
-// Stored as an empty rectangle on the edge it touches, it would pull the box of a collapsed list there.
-TEST_F(PresentRoad, InBypassARectangleWhollyOutsideTheLvbIsRefused) {
-    const test::LogCapture log;
-    device.lvbBypass_ = true;
-    device.AddDirtyRect({100, 100, 110, 110}, false);
+// Stored as an empty rectangle on the edge it touches, it would pull the box of a collapsed list there. In bypass the
+// rectangles keep their edges; otherwise they grow to even ones with a margin first.
+TEST_F(PresentRoad, ARectangleWhollyOutsideTheLvbIsRefused) {
     const struct {
-        RECT rect;
-        const char* line;
-    } outside[] = {{{400, 300, 500, 400}, "AddDirtyRect :: invalid region {400, 320, 300, 240}."},
-                   {{-50, -50, 0, 0}, "AddDirtyRect :: invalid region {0, 0, 0, 0}."},
-                   {{-20, 10, 0, 30}, "AddDirtyRect :: invalid region {0, 0, 10, 30}."},
-                   {{320, 100, 400, 200}, "AddDirtyRect :: invalid region {320, 320, 100, 200}."}};
-    for (const auto& [rect, line] : outside) {
-        SCOPED_TRACE(rect);
-        const size_t before = log.Count(line);
-        device.AddDirtyRect(rect, false);
-        EXPECT_EQ(log.Count(line), before + 1);
-    }
-    EXPECT_EQ(device.dirtyRects_, std::vector<RECT>{RectFromPositionSize(100, 100, 10, 10)});
-    EXPECT_EQ(GetBoundingRect(device.dirtyRects_), (RECT{100, 100, 110, 110}));
+        bool bypass;
+        std::vector<RECT> kept;
+    } modes[] = {{true, {{100, 100, 110, 110}, {0, 10, 1, 30}, {200, 5, 200, 30}}},
+                 {false, {{98, 98, 112, 112}, {0, 8, 2, 32}, {198, 4, 202, 32}}}};
+    for (const auto& [bypass, kept] : modes) {
+        SCOPED_TRACE(bypass ? "in bypass" : "outside bypass");
+        const test::LogCapture log;
+        device.lvbBypass_ = bypass;
+        device.dirtyRects_.clear();
+        device.AddDirtyRect({100, 100, 110, 110}, false);
+        for (const RECT& outside :
+             {RECT{400, 300, 500, 400}, {-50, -50, 0, 0}, {-20, 10, 0, 30}, {320, 100, 400, 200}}) {
+            SCOPED_TRACE(outside);
+            const size_t before = log.Count("AddDirtyRect :: invalid region {");
+            device.AddDirtyRect(outside, false);
+            EXPECT_EQ(log.Count("AddDirtyRect :: invalid region {"), before + 1);
+        }
+        EXPECT_EQ(device.dirtyRects_, std::vector<RECT>{kept.front()});
 
-    // One that holds a pixel, and an empty one inside, are kept.
-    device.AddDirtyRect({-20, 10, 1, 30}, false);
-    device.AddDirtyRect({200, 5, 200, 30}, false);
-    EXPECT_EQ(device.dirtyRects_, (std::vector<RECT>{{100, 100, 110, 110}, {0, 10, 1, 30}, {200, 5, 200, 30}}));
+        // One that holds a pixel, and an empty one inside, are kept.
+        device.AddDirtyRect({-20, 10, 1, 30}, false);
+        device.AddDirtyRect({200, 5, 200, 30}, false);
+        EXPECT_EQ(device.dirtyRects_, kept);
+    }
 }
 
 TEST_F(PresentRoad, ATargetMadeAnewForDimGetsItsSizeAndTheWholePicture) {

@@ -89,13 +89,12 @@ void PresentDevice::AddDirtyRect(const RECT& rect, bool growToEven) {
     // Rectangles pile up while nothing is presented, as in a recorded session.
     constexpr size_t kMaxPendingRects = 16384;
 
+    // One that reaches outside the LVB and holds none of its pixels, even if it touches an edge, is refused below:
+    // stored, it would pull the box of a collapsed list out to that edge.
+    const bool outside = !RectContainsRect(LvbRect(), rect) && IsEmpty(ClipEdges(rect, LvbRect()));
     RECT dirty = growToEven || !lvbBypass_ ? InflateRectToEven(rect, LvbRect()) : rect;
-    bool outside = false;
     if (!RectContainsRect(LvbRect(), dirty)) {
-        // One that holds no pixel of the LVB, even if it touches an edge, is refused below: stored, it would pull the
-        // box of a collapsed list out to that edge.
         dirty = ClipEdges(rect, LvbRect());
-        outside = IsEmpty(dirty);
         LogInfo(
             "%s :: dirty region is not completely contained in lvb. QWRect {%d,%d,%d,%d}, IntersectedRect "
             "{%d,%d,%d,%d}",
