@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "gpu/D3D11Lvb.h"
 #include "gpu/upload/D3D11UploadBufferPool.h"
@@ -27,8 +28,7 @@ struct OssResource {
     bool ExecuteAndWait() const;
 };
 
-// The kind of work that drew last, whatever became of it. A copy-engine operation of another kind has its queue wait
-// for the other queues first.
+// The kinds of work that draw into the surfaces. Those of the first three also draw on the queues of their own kind.
 enum class LastWriter : uint32_t { SolidFill = 0, ScreenToScreen = 1, Upload = 2, Decode = 3, FrameEnd = 4 };
 
 // What the surfaces of one renderer share: the upload buffers, and the textures that screen-to-screen (S2S) copies pass
@@ -78,17 +78,14 @@ public:
     ID3D11Texture2D* GetD3D11S2SResource(uint32_t id, uint32_t width, uint32_t height);
     ID3D12Resource* GetD3D12S2SResource(uint32_t id, uint32_t width, uint32_t height);
 
-    LastWriter GetLastWriter() const { return lastWriter_; }
+    // Work of that kind has been drawn, or tried, on whichever API: the queue of another kind is no longer in order.
     void SetLastWriter(LastWriter writer) {
-        queueInOrder_ = queueInOrder_ && writer == lastWriter_;
-        lastWriter_ = writer;
+        if (queueInOrder_ != writer)
+            queueInOrder_.reset();
     }
-    // The queue of that kind has waited for all the others, and only work of that kind has been drawn since.
-    void SetQueueInOrder(LastWriter writer) {
-        lastWriter_ = writer;
-        queueInOrder_ = true;
-    }
-    bool IsQueueInOrder(LastWriter writer) const { return queueInOrder_ && writer == lastWriter_; }
+    // The queue of that kind has waited for all the others.
+    void SetQueueInOrder(LastWriter writer) { queueInOrder_ = writer; }
+    bool IsQueueInOrder(LastWriter writer) const { return queueInOrder_ == writer; }
 
 private:
     // Leaves the queues' books when it goes.
@@ -138,9 +135,9 @@ private:
     const uint32_t maxPoolBytes_;
     SIZE currentSize_ = {};
     SIZE smallestBuffer_ = {};
-    LastWriter lastWriter_ = LastWriter::SolidFill;
-    // The mark alone does not tell that a queue waited: the work of that kind may have failed or run on Direct3D 11.
-    bool queueInOrder_ = false;
+    // The kind whose queue has waited for all the others, with nothing of another kind drawn since: its next operation
+    // need not wait. Not merely the kind that drew last, whose work may have failed or run on Direct3D 11.
+    std::optional<LastWriter> queueInOrder_;
     OssResources surfaces_;
     std::map<uint32_t, S2STextures> s2sTextures_;
     std::shared_ptr<D3D11UploadBufferPool> embeddedD3D11Pool_;

@@ -1,4 +1,4 @@
-// The command renderers at the class: the mark that each leaves for the queues, and the loading of bitmaps.
+// The command renderers at the class: the waits that each leaves to the queues, and the loading of bitmaps.
 #include <functional>
 
 #include "d3d11/BitBltRenderer.h"
@@ -38,7 +38,11 @@ protected:
     D3DRenderResources::OssResources::iterator entry;
 };
 
-TEST_F(CommandRenderers, EveryOperationLeavesItsMarkWhateverBecomesOfIt) {
+// Once anything of another kind has been drawn, whatever became of it and on whichever API, a queue no longer counts on
+// being in order with the others: others that draw on the queues without a renderer, as the present devices do, are
+// waited for.
+TEST_F(CommandRenderers, AQueueWaitsForTheOthersAfterAnythingOfAnotherKind) {
+    S2SRenderer queued(Params(0, true));
     SolidFillRenderer fills(Params(0, false));
     S2SRenderer copies(Params(0, false));
     S2SRenderer otherCopies(Params(1, false));
@@ -48,27 +52,44 @@ TEST_F(CommandRenderers, EveryOperationLeavesItsMarkWhateverBecomesOfIt) {
     struct Case {
         const char* name;
         std::function<bool()> run;
-        LastWriter mark;
+        bool waits;
         const char* failing = nullptr;
     };
     const Case cases[] = {
-        {"fill", [&] { return fills.Render(kTile, kColor); }, LastWriter::SolidFill},
-        {"copy", [&] { return copies.Copy(kMove); }, LastWriter::ScreenToScreen},
-        {"blend", [&] { return copies.Blend(copies, kMove); }, LastWriter::ScreenToScreen},
-        {"upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, LastWriter::Upload},
+        {"fill", [&] { return fills.Render(kTile, kColor); }, true},
+        {"copy", [&] { return copies.Copy(kMove); }, false},
+        {"blend", [&] { return copies.Blend(copies, kMove); }, false},
+        {"upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, true},
         // A surface of its own, whose S2S texture is not made yet.
-        {"failed copy", [&] { return otherCopies.Copy(kMove); }, LastWriter::ScreenToScreen,
-         "ID3D11Device::CreateTexture2D"},
-        {"failed upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, LastWriter::Upload, "Map"},
+        {"failed copy", [&] { return otherCopies.Copy(kMove); }, false, "ID3D11Device::CreateTexture2D"},
+        {"failed upload", [&] { return uploads.CopyBitmapOnD3DTexture(pixels, kMove); }, true, "Map"},
+        {"end of a frame",
+         [&] {
+             resources->SetLastWriter(LastWriter::FrameEnd);
+             return true;
+         },
+         true},
     };
+    // Of a surface that draws nothing else.
+    ID3D12Resource* const other = resources->GetD3D12S2SResource(2, kSide, kSide);
+    ASSERT_TRUE(other);
+    const CopyRegion apart = {{24, 24, 32, 32}, {24, 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resources->SetLastWriter(LastWriter::FrameEnd);
+        ASSERT_TRUE(queued.Copy(kMove));
+        // The renderers without the engine draw after the queues, as those with it would.
+        ASSERT_HRESULT_SUCCEEDED(engine->WaitD3D11ImmediateContextOnD3D12CommandQueues());
         if (c.failing)
             platform.FailCall(c.failing, E_FAIL, standins::kOnce);
         EXPECT_EQ(c.run(), !c.failing);
-        EXPECT_EQ(resources->GetLastWriter(), c.mark);
         platform.ClearFaults();
+        // So that the queue has nothing of Direct3D 11 to wait for, but new work on another queue.
+        ASSERT_EQ(lvb->ExecuteAndWaitOperationQueue(), S_OK);
+        ASSERT_HRESULT_SUCCEEDED(engine->CopyTextureRects(engine->GetD3D12Destination(), other, {&apart, 1},
+                                                          {.queueType = D3D12_COMMAND_LIST_TYPE_DIRECT}));
+        const uint64_t waits = QueueWaits();
+        ASSERT_TRUE(queued.Copy(kMove));
+        EXPECT_EQ(QueueWaits() > waits, c.waits);
     }
 }
 
@@ -85,7 +106,6 @@ TEST_F(CommandRenderers, AQueueGoesOnWithoutWaitingOnlyAfterAWaitOfItsOwnKind) {
 
     platform.FailCall("ID3D12Device::CreateCommittedResource", E_FAIL, standins::kOnce);
     EXPECT_FALSE(failing.Copy(kMove));
-    EXPECT_EQ(resources->GetLastWriter(), LastWriter::ScreenToScreen);
 
     uint64_t waits = QueueWaits();
     ASSERT_TRUE(copies.Copy(kMove));
@@ -106,6 +126,7 @@ TEST(GfxD3D11LoadSurfaceFromMemory, RefusesWhatItCannotConvert) {
         PackedPixels source = {&from, 4, ColorspaceRgb32};
         MappedPixels destination = {};
         DXGI_FORMAT format = DXGI_FORMAT_B8G8R8A8_UNORM;
+        RECT part = {0, 0, 1, 1};
     };
     const Case cases[] = {
         {"GfxD3D11LoadSurfaceFromMemory :: SrcMemory is nullptr.", {nullptr, 4, ColorspaceRgb32}, mapped},
@@ -120,15 +141,18 @@ TEST(GfxD3D11LoadSurfaceFromMemory, RefusesWhatItCannotConvert) {
          {&from, 4, ColorspaceRgb32},
          mapped,
          DXGI_FORMAT_R10G10B10A2_UNORM},
-        {"GfxD3D11LoadSurfaceFromMemory :: ColorConvertRgbToRgb failed", {&from, 4, ColorspaceRgb32}, mapped},
+        // A rectangle that starts before the bitmap.
+        {"GfxD3D11LoadSurfaceFromMemory :: ColorConvertRgbToRgb failed",
+         {&from, 4, ColorspaceRgb32},
+         mapped,
+         DXGI_FORMAT_B8G8R8A8_UNORM,
+         {-1, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         log.Clear();
         into = 0x12345678;
-        // Only the last case has a rectangle that starts before the bitmap.
-        const RECT part = &c == &cases[std::size(cases) - 1] ? RECT{-1, 0, 1, 1} : RECT{0, 0, 1, 1};
-        EXPECT_EQ(GfxD3D11LoadSurfaceFromMemory(c.destination, c.format, {}, c.source, part), E_FAIL);
+        EXPECT_EQ(GfxD3D11LoadSurfaceFromMemory(c.destination, c.format, {}, c.source, c.part), E_FAIL);
         EXPECT_EQ(log.Count(c.line), 1u);
         EXPECT_EQ(into, 0x12345678u);
     }
