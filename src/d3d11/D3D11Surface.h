@@ -62,8 +62,7 @@ public:
     SurfaceKind GetSurfaceKind() const override { return SurfaceKind::D3D11; }
     void OnPresent() override;
     bool PerformPendingOperations() override;
-    // A slot of this class's own, after those of the interface; nothing calls it.
-    virtual bool Reserved41() { return true; }
+    virtual bool Reserved41() { return true; }  // the layout's slot after the interface's ones; no caller reaches it
 
     SourceTexture GetSourceTexture() const override;
     std::shared_ptr<D3D11Lvb> GetLvb() const override { return gpu_ ? gpu_->lvb : nullptr; }
