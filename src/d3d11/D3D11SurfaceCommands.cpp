@@ -194,8 +194,8 @@ bool D3D11Surface::BitBltWithSource(D3D11Surface& source, const CopyRects& rects
     if (!gpu_->uploads.PerformPendingOperations() || !source.gpu_->uploads.PerformPendingOperations())
         return false;
     S2SRenderer& copies = gpu_->copies;
-    if ((flags & BitBltFlags::kSaveDestination) && !copies.SaveRect(rects.destination))
-        return false;
+    if (flags & BitBltFlags::kSaveDestination)
+        copies.SaveRect(rects.destination);
     return flags & BitBltFlags::kBlend ? copies.Blend(source.gpu_->copies, rects)
                                        : copies.Copy(source.gpu_->copies, rects);
 }

@@ -59,7 +59,8 @@ bool S2SRenderer::CopyRectsFromBackupTextureToLvb(const CopyRects& rects, std::s
     return RunOnD3D11([&] { return lvb_->CopyToLvb(lvb_->GetBackupTexture(), regions, GetExecuteOption()); });
 }
 
-bool S2SRenderer::SaveRect(const RECT& rect) {
+// Failures are only reported: the drawing that follows must not be lost for the sake of what lay beneath.
+void S2SRenderer::SaveRect(const RECT& rect) {
     ID3D11Texture2D* const backup = lvb_->GetBackupTexture();
     const auto save = [&](const RECT& piece) {
         if (!lvb_->CopyFromLvb(backup, piece, TopLeft(piece), GetExecuteOption()))
@@ -67,13 +68,14 @@ bool S2SRenderer::SaveRect(const RECT& rect) {
         savedRects_.push_back(piece);
         return true;
     };
-    if (!backup)
-        return false;
-    // A failed wait is only reported: the drawing that follows must not be lost for the sake of what lay beneath.
-    ExecuteAndWaitCopyEngineOperation();
-    const bool saved = std::ranges::all_of(SubtractRects(savedRects_, rect), save);
-    ExecuteAndWaitD3D11LvbOperation();
-    return saved;
+    bool saved = false;
+    if (backup) {
+        ExecuteAndWaitCopyEngineOperation();
+        saved = std::ranges::all_of(SubtractRects(savedRects_, rect), save);
+        ExecuteAndWaitD3D11LvbOperation();
+    }
+    if (!saved)
+        LogError("%s :: could not save {%d, %d, %d, %d}.", "SaveRect", rect.left, rect.top, rect.right, rect.bottom);
 }
 
 // Each frame buffer records on its own, so the source's work is executed before the drawing, and the drawing before

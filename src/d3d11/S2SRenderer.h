@@ -19,9 +19,8 @@ public:
     bool Copy(S2SRenderer& source, const CopyRects& rects);
     bool Blend(S2SRenderer& source, const CopyRects& rects);
 
-    // Saves what is not saved yet. False when the frame buffer could not copy it; a failed wait for the queues is only
-    // reported.
-    bool SaveRect(const RECT& rect);
+    // Saves what is not saved yet. What could not be saved is left out, and logged.
+    void SaveRect(const RECT& rect);
     std::vector<RECT> GetSavedRects(const RECT& rect) const { return IntersectRects(rect, savedRects_); }
     void RemoveSavedRects(const RECT& rect) { RemoveFromRects(savedRects_, rect); }
     // Draws saved rectangles, moved as far as the copy moves.

@@ -135,16 +135,29 @@ TEST(D3D11Surface, AFailedBlitStillDropsWhatWasSavedBeneathIt) {
     EXPECT_TRUE(SameImage(ReadBack(scene.surface), scene.picture));
 }
 
-// The wait of Direct3D 11 for the queues, before the destination is saved, is only reported.
-TEST(D3D11Surface, ASavingBlitDrawsThoughTheWaitForTheQueuesFailed) {
-    ModeSession session(kQueues, kWidth, kHeight);
-    SavedBeneathATile scene(*session);
-    session.platform->ResetCounters();
-    session.platform->FailCall("ID3D11DeviceContext4::Wait", E_FAIL, standins::kOnce);
-    EXPECT_TRUE(scene.Blit());
-    EXPECT_EQ(session.platform->GetCounters().faultsInjected, 1u);
-    EXPECT_TRUE(session.log.Has("D3D12CopyEngine::WaitD3D11ImmediateContextOnD3D12CommandQueues"));
-    EXPECT_TRUE(SameImage(ReadBack(scene.surface), scene.picture));
+// What goes wrong while the destination is saved is only reported: the blit draws all the same.
+TEST(D3D11Surface, ASavingBlitDrawsThoughTheSavingFailed) {
+    const struct {
+        const char* name;
+        Mode mode;
+        const char* failingCall;
+        const char* line;
+    } kCases[] = {
+        {"the wait of Direct3D 11 for the queues", kQueues, "ID3D11DeviceContext4::Wait",
+         "D3D12CopyEngine::WaitD3D11ImmediateContextOnD3D12CommandQueues"},
+        {"the backup texture", {}, "ID3D11Device::CreateTexture2D", "SaveRect :: could not save {8, 8, 24, 24}."},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ModeSession session(c.mode, kWidth, kHeight);
+        SavedBeneathATile scene(*session);
+        session.platform->ResetCounters();
+        session.platform->FailCall(c.failingCall, E_OUTOFMEMORY, standins::kOnce);
+        EXPECT_TRUE(scene.Blit());
+        EXPECT_EQ(session.platform->GetCounters().faultsInjected, 1u);
+        EXPECT_TRUE(session.log.Has(c.line));
+        EXPECT_TRUE(SameImage(ReadBack(scene.surface), scene.picture));
+    }
 }
 
 TEST(D3D11Surface, MarksAFillAndABlitDirtyAsClippedAndAScrollAsGiven) {
