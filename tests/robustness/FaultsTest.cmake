@@ -1,5 +1,5 @@
 # The renderers run side by side, each as a test of its own. The program's own test runs those that are not named here.
-set(apart GdiOnD3D11 D3D9 D3D9Hybrid D3D11 D3D11Bypass D3D11Queues D3D11Hybrid)
+set(apart GdiOnD3D11 D3D9 D3D9Hybrid D3D11 D3D11Bypass D3D11Queues D3D11Hybrid D3D11QueuesSharingS2S)
 foreach(renderer IN LISTS apart)
     add_custom_target(${test}.${renderer})
     add_dependencies(${test}.${renderer} ${test})

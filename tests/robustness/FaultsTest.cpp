@@ -130,13 +130,27 @@ INSTANTIATE_TEST_SUITE_P(, FaultsInBatches,
                          testing::PrintToStringParamName());
 
 // A command list that cannot be closed, at each close in turn: its work is done another way or reported as not done,
-// and the queues go on from the states that the GPU was really left in.
+// and the queues go on from the states that the GPU was really left in. Both surfaces scroll, so that where they share
+// one S2S texture, the second scroll's barriers start from the state that the first left it in.
 class FaultsAtClose : public Faults {};
 
 TEST_P(FaultsAtClose, EachCloseOfACommandList) {
     nextFrameToo = true;
+    visitor.tileScrolls = true;
     Sweep(OfDirect3D(E_OUTOFMEMORY, "ID3D12GraphicsCommandList::Close"));
 }
+
+// With all surfaces sharing one S2S texture.
+const Configuration kD3D11QueuesSharingS2S = [] {
+    Configuration configuration = renderers::kD3D11Queues;
+    configuration.name = "D3D11QueuesSharingS2S";
+    configuration.environment = [] {
+        auto environment = std::make_shared<RendererEnvironment>(true);
+        environment->registry.SetUser(L"OptimizeGpuMemoryUse", 1);
+        return environment;
+    };
+    return configuration;
+}();
 
 using Time = testing::TestWithParam<Configuration>;
 
@@ -168,7 +182,8 @@ TEST_P(Time, AHundredSessionsLeaveEverythingWhereItBegan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, Faults, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
-INSTANTIATE_TEST_SUITE_P(, FaultsAtClose, testing::Values(renderers::kD3D11Queues, renderers::kD3D11Hybrid),
+INSTANTIATE_TEST_SUITE_P(, FaultsAtClose,
+                         testing::Values(renderers::kD3D11Queues, renderers::kD3D11Hybrid, kD3D11QueuesSharingS2S),
                          testing::PrintToStringParamName());
 INSTANTIATE_TEST_SUITE_P(, Time, testing::ValuesIn(renderers::kAll), testing::PrintToStringParamName());
 

@@ -34,6 +34,9 @@ public:
     // From the next frame on, the screen also gets uploads apart from each other, so that a batch of uploads holds
     // several regions.
     bool uploadsApart = false;
+    // From the next frame on, the off-screen surface scrolls too: a screen-to-screen copy on a surface of its own, in
+    // the same frame as the screen's.
+    bool tileScrolls = false;
 
     // False when the DLL gives no context, no renderer or no surface.
     bool Arrive() {
@@ -137,6 +140,8 @@ private:
                                          {0, Scroll{{0, 4, 30, 20}, {1, 0}, kSourceCopy}},
                                          {0, SetClip{{{0, 22, 20, 40}}}},
                                          {0, Fill{{4, 20, 24, 30}, color, true}}};
+        if (tileScrolls)
+            commands.insert(commands.begin() + 3, {1, Scroll{{0, 0, 12, 12}, {3, 2}, kSourceCopy}});
         if (uploadsApart) {
             commands.insert(commands.begin() + 2, {{0, BlitBitmap{NoiseBits(kTile), {}, {44, 4}, kSourceCopy}},
                                                    {0, BlitBitmap{NoiseBits(kTile), {}, {44, 28}, kSourceCopy}}});
