@@ -116,6 +116,73 @@ TEST_F(CommandRenderers, AQueueGoesOnWithoutWaitingOnlyAfterAWaitOfItsOwnKind) {
     EXPECT_EQ(QueueWaits(), waits) << "a second copy waits again";
 }
 
+// A surface in bypass, on one window, that gathers its uploads into a buffer of the embedded pool.
+class BatchingInBypass : public GpuFixture {
+protected:
+    BatchingInBypass() { entry = resources->AddOssResource(0, {nullptr, lvb}); }
+    ~BatchingInBypass() override { resources->RemoveOssResource(entry); }
+
+    static D3DRenderSettings Batching() {
+        D3DRenderSettings settings;
+        settings.enableOptimizedBltCopy = true;
+        settings.enableUploadBufferPool = false;
+        return settings;
+    }
+
+    bool Upload(const Image& bitmap, _QWPoint to) {
+        return uploads.CopyBitmapOnD3DTexture({bitmap.pixels.data(), bitmap.Pitch(), ColorspaceRgb32},
+                                              {bitmap.Bounds(), RectAt(to.x, to.y, bitmap.width, bitmap.height)});
+    }
+
+    Image Shown() {
+        EXPECT_HRESULT_SUCCEEDED(lvb->Execute());
+        ComPtr<ID3D11Texture2D> backBuffer;
+        Check(window.swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer)));
+        return Read(backBuffer.Get());
+    }
+
+    std::shared_ptr<D3D11Lvb> lvb = std::make_shared<D3D11Lvb>(Texture({kSide, kSide}).Get(), nullptr, true, nullptr);
+    Window window = OpenWindow(*lvb, {0, 0, kSide, kSide});
+    std::shared_ptr<D3DRenderResources> resources = std::make_shared<D3DRenderResources>(kFormat, false, 1U << 24);
+    D3DRenderResources::OssResources::iterator entry;
+    BitBltRenderer uploads{{.surfaceId = 0,
+                            .width = kSide,
+                            .height = kSide,
+                            .settings = Batching(),
+                            .resources = resources,
+                            .copyEngine = nullptr,
+                            .lvb = lvb}};
+};
+
+// A batch whose copy fails halfway has had its first part issued, so its buffer stays with the GPU until that part has
+// run. Had it gone back to the pool at once, the next batch would take it, and when the first part had run, the pool
+// would hand it out once more while that batch still writes into it.
+TEST_F(BatchingInBypass, ABatchThatFailsHalfwayKeepsItsBufferUntilItsFirstPartHasRun) {
+    const Image first = Noise(8, 8, 1);
+    const Image next = Noise(8, 8, 2);
+    ASSERT_TRUE(Upload(first, {0, 0}) && Upload(Noise(8, 8, 3), {16, 16}));
+    // The back buffer of the second region.
+    platform.FailCall("GetBuffer", E_FAIL, {.skip = 1, .count = 1});
+    EXPECT_FALSE(uploads.PerformPendingOperations());
+    platform.ClearFaults();
+
+    ASSERT_TRUE(Upload(next, {16, 16}));
+    ASSERT_EQ(lvb->ExecuteAndWaitOperationQueue(), S_OK);
+    {
+        UploadLease<D3D11UploadBuffer> other = resources->GetD3D11UploadBuffer(kSide, kSide);
+        ASSERT_TRUE(other);
+        const D3D11TextureMap mapping(context.Get(), other->resource.Get());
+        ASSERT_TRUE(mapping.Pixels().data) << "the batch holds the buffer mapped";
+        for (uint32_t y = 0; y < kSide; ++y)
+            std::memset(mapping.Pixels().At(0, y), 0x55, kSide * 4);
+    }
+    ASSERT_TRUE(uploads.PerformPendingOperations());
+    Image expected(kSide, kSide);
+    expected.Paste(first, 0, 0);
+    expected.Paste(next, 16, 16);
+    EXPECT_TRUE(SameImage(Shown(), expected));
+}
+
 TEST(GfxD3D11LoadSurfaceFromMemory, RefusesWhatItCannotConvert) {
     LogCapture log;
     uint32_t into = 0;

@@ -32,29 +32,11 @@ class EveryFrameBuffer : public FrameBuffer, public testing::WithParamInterface<
 protected:
     static constexpr RECT kWindowRects[] = {{0, 0, 50, kHeight}, {50, 0, kWidth, kHeight}};
 
-    struct Window {
-        UniqueHandleOf<HWND, DestroyWindow> handle;
-        ComPtr<IDXGISwapChain1> swapChain;
-    };
-
     EveryFrameBuffer() : FrameBuffer({.fences = std::get<0>(GetParam())}) {
         if (!bypass)
             return;
-        ComPtr<IDXGIFactory2> factory;
-        Check(CreateDXGIFactory1(IID_PPV_ARGS(&factory)));
-        for (const RECT& rect : kWindowRects) {
-            Window& window = windows.emplace_back();
-            window.handle.reset(CreateWindowW(L"static", L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top, Width(rect),
-                                              Height(rect), nullptr, nullptr, nullptr, nullptr));
-            const DXGI_SWAP_CHAIN_DESC1 desc = {.Format = kFormat,
-                                                .SampleDesc = {1, 0},
-                                                .BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT,
-                                                .BufferCount = 2,
-                                                .SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
-            Check(factory->CreateSwapChainForHwnd(device.Get(), window.handle.get(), &desc, nullptr, nullptr,
-                                                  &window.swapChain));
-            lvb.GetSwapChains()->Set(rect, window.swapChain.Get());
-        }
+        for (const RECT& rect : kWindowRects)
+            windows.push_back(OpenWindow(lvb, rect));
     }
 
     // In bypass, by presenting all of each back buffer.

@@ -6,7 +6,9 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/util/Handles.h"
 #include "gpu/D3D11Lvb.h"
+#include "gpu/D3D11SwapChains.h"
 #include "gpu/copyengine/D3D12CopyEngine.h"
 #include "gpu/upload/D3D11TextureMap.h"
 #include "tests/support/Images.h"
@@ -58,6 +60,29 @@ protected:
             throw std::runtime_error("the engine is not on Direct3D 12");
         engine->RegisterDestination("Destination");
         return engine;
+    }
+
+    struct Window {
+        UniqueHandleOf<HWND, DestroyWindow> handle;
+        ComPtr<IDXGISwapChain1> swapChain;
+    };
+
+    // A window at that place on the screen, with a flip swap chain that shows what a frame buffer in bypass draws.
+    Window OpenWindow(D3D11Lvb& lvb, const RECT& rect) const {
+        ComPtr<IDXGIFactory2> factory;
+        Check(CreateDXGIFactory1(IID_PPV_ARGS(&factory)));
+        Window window;
+        window.handle.reset(CreateWindowW(L"static", L"", WS_POPUP | WS_VISIBLE, rect.left, rect.top, Width(rect),
+                                          Height(rect), nullptr, nullptr, nullptr, nullptr));
+        const DXGI_SWAP_CHAIN_DESC1 desc = {.Format = kFormat,
+                                            .SampleDesc = {1, 0},
+                                            .BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                            .BufferCount = 2,
+                                            .SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
+        Check(factory->CreateSwapChainForHwnd(device.Get(), window.handle.get(), &desc, nullptr, nullptr,
+                                              &window.swapChain));
+        lvb.GetSwapChains()->Set(rect, window.swapChain.Get());
+        return window;
     }
 
     // What the immediate context has been given so far.
