@@ -148,8 +148,9 @@ void GfxRenderContext::ReadConfigurationFromUserHive(Settings& settings) {
 void GfxRenderContext::QueryDefaultAdapter() {
     if (FAILED(DXGIDynamic::Init()))
         return;
-    g_defaultAdapterVendor = GetAdapterVendor(GetDefaultAdapterOwnFactory().Get());
-    TRACE_INFO("default adapter", GpuVendorToString(g_defaultAdapterVendor));
+    const GpuVendorClass vendor = GetAdapterVendor(GetDefaultAdapterOwnFactory().Get());
+    SetDefaultAdapterVendor(vendor);
+    TRACE_INFO("default adapter", GpuVendorToString(vendor));
 }
 
 // A Direct3D 12 queue stays on only when a stored rendering test says that it works.

@@ -18,6 +18,8 @@ using CopyEngine::GpuVendor;
 constexpr char kDefaultAdapterName[] = "tev::gfx::GetDefaultAdapter";
 constexpr GpuVendor kPreferredVendors[] = {GpuVendor::Nvidia, GpuVendor::Amd, GpuVendor::Intel};
 
+std::atomic<GpuVendor> g_defaultAdapterVendor;
+
 bool FailedTraced(const char* function, HRESULT result, const char* call) {
     ReportD3DErrorW(function, result, call);
     return FAILED(result);
@@ -108,6 +110,14 @@ LONG GetDisplayConfig(uint32_t flags, std::vector<DISPLAYCONFIG_PATH_INFO>& path
         modes.clear();
     }
     return error;
+}
+
+GpuVendor GetDefaultAdapterVendor() {
+    return g_defaultAdapterVendor;
+}
+
+void SetDefaultAdapterVendor(GpuVendor vendor) {
+    g_defaultAdapterVendor = vendor;
 }
 
 GpuVendor GetAdapterVendor(IDXGIAdapter* adapter) {

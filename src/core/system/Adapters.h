@@ -5,7 +5,6 @@
 
 #include <dxgi.h>
 
-#include <atomic>
 #include <map>
 #include <vector>
 
@@ -35,11 +34,8 @@ ComPtr<IDXGIAdapter1> GetDefaultAdapterOwnFactory();
 GpuVendorClass GetAdapterVendor(IDXGIAdapter* adapter);
 
 // The default adapter's vendor as GfxRenderContext::QueryDefaultAdapter last found it; every new context asks.
-inline std::atomic<GpuVendorClass> g_defaultAdapterVendor;
-
-inline GpuVendorClass GetDefaultAdapterVendor() {
-    return g_defaultAdapterVendor;
-}
+GpuVendorClass GetDefaultAdapterVendor();
+void SetDefaultAdapterVendor(GpuVendorClass vendor);
 
 // Whether there is an NVIDIA, AMD or Intel adapter.
 bool GpuPresent();
