@@ -6,11 +6,11 @@ using namespace tev::gfx;
 
 void GfxLoadTable(const TevTableLoader* loader, TebEngHandle engine) {
     if (loader)
-        Guarded("GfxLoadTable", [&] { g_sessionState.LoadTables(*loader, engine); });
+        Guarded("GfxLoadTable", [&] { GlobalSessionState().LoadTables(*loader, engine); });
 }
 
 void GfxUnloadTable() {
-    Guarded("GfxUnloadTable", [] { g_sessionState.UnloadTables(); });
+    Guarded("GfxUnloadTable", [] { GlobalSessionState().UnloadTables(); });
 }
 
 GfxContext* CreateGfxContext() {
@@ -21,25 +21,26 @@ GfxRenderer* GfxInitRenderer(const GfxInitRendererParams* params) {
     if (!params)
         return nullptr;
     return Guarded<GfxRenderer*>("GfxInitRenderer", nullptr,
-                                 [&] { return g_sessionState.InitRenderer(*params).release(); });
+                                 [&] { return GlobalSessionState().InitRenderer(*params).release(); });
 }
 
 int32_t GfxSetGraphParam(GfxRenderer* renderer, const GfxGraphParams* params) {
     if (!params)
         return 0;
     return Guarded("GfxSetGraphParam", 0, [&] {
-        g_sessionState.SetGraphParam(Renderer::FromHost(renderer), *params);
+        GlobalSessionState().SetGraphParam(Renderer::FromHost(renderer), *params);
         return 1;
     });
 }
 
 bool GfxSetSeamlessMode(GfxRenderer* renderer, bool on) {
     return Guarded("GfxSetSeamlessMode", false, [&] {
-        g_sessionState.SetSeamlessMode(Renderer::FromHost(renderer), on);
+        GlobalSessionState().SetSeamlessMode(Renderer::FromHost(renderer), on);
         return true;
     });
 }
 
 void GfxRegisterSeamless(GfxRenderer* renderer, VornWindowInfo* const* listHead) {
-    Guarded("GfxRegisterSeamless", [&] { g_sessionState.RegisterSeamless(Renderer::FromHost(renderer), listHead); });
+    Guarded("GfxRegisterSeamless",
+            [&] { GlobalSessionState().RegisterSeamless(Renderer::FromHost(renderer), listHead); });
 }

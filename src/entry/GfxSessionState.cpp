@@ -54,19 +54,16 @@ std::unique_ptr<GfxRenderContext> MakeWorkingContext(const GfxInitRendererParams
     return given ? std::make_unique<GfxRenderContext>(*given) : nullptr;
 }
 
-}  // namespace
-
 GfxSessionState g_sessionState;
 
+}  // namespace
+
+GfxSessionState& GlobalSessionState() {
+    return g_sessionState;
+}
+
 void ResetGlobalSessionState() {
-    GfxSessionState& session = g_sessionState;
-    session.DropWindows();
-    g_host = {};
-    g_virtualChannel = 0;
-    session.layout_ = {};
-    session.mode_ = {};
-    session.sessionRecording_ = false;
-    RequestWindowsReinit(1);
+    g_sessionState.Reset();
 }
 
 void SetVornModeLocked(Renderer* renderer, VornMode mode) {
@@ -74,11 +71,21 @@ void SetVornModeLocked(Renderer* renderer, VornMode mode) {
     Renderer::SetVornMode(renderer, mode);
 }
 
+void GfxSessionState::Reset() {
+    DropWindows();
+    g_host = {};
+    g_virtualChannel = 0;
+    layout_ = {};
+    mode_ = {};
+    sessionRecording_ = false;
+    RequestWindowsReinit(1);
+}
+
 void GfxSessionState::LoadTables(const TevTableLoader& loader, TebEngHandle engine) {
     if (loader_)
         return;
     ColorConvertInit();
-    ResetGlobalSessionState();
+    Reset();
     Renderer::ResetModuleState();
     Borrow(loader, "TEVLOG", "Log", g_host.log);
     Borrow(loader, "TEVMEMINI", "MemIni", g_host.memIni);
@@ -221,7 +228,7 @@ void GfxSessionState::OnVornModeChange(Renderer* renderer) {
     const bool rebuilt = needsOtherWindows && RebuildWindowsForMode(renderer);
     if (needsOtherWindows && !rebuilt)
         RequestWindowsReinit(1);
-    SetVornModeLocked(renderer, mode_);
+    Renderer::SetVornMode(renderer, mode_);  // under the session lock, which every caller holds
     // After the mode, which decides how many windows a present accepts.
     if (rebuilt)
         FlushWindows(*renderer);

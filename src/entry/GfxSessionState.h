@@ -27,6 +27,8 @@ private:
     friend void ResetGlobalSessionState();
     friend void SetVornModeLocked(Renderer* renderer, VornMode mode);
 
+    // Drops the render windows and forgets the session and its mode; the next InitRenderer builds the windows anew.
+    void Reset();
     static void GiveBackTables(const TevTableLoader& loader);
     bool InitializeIWindows(HWND mainWindow, bool singleWindow, bool useParent);
     bool UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params);
@@ -45,11 +47,11 @@ private:
 };
 
 // The module's one session state, made by a static initialiser before any export can run.
-extern GfxSessionState g_sessionState;
+GfxSessionState& GlobalSessionState();
 
-// Drops the render windows and forgets the session and its mode; the next GfxInitRenderer builds the windows anew.
+// The reset of the module's session state, which GfxLoadTable makes.
 void ResetGlobalSessionState();
-// Under the session lock, the mode of every renderer and of this one, which may be null.
+// Under the module's session lock, the mode of every renderer and of this one, which may be null.
 void SetVornModeLocked(Renderer* renderer, VornMode mode);
 
 }  // namespace tev::gfx
