@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "core/host/Host.h"
+#include "entry/GfxSessionState.h"
 #include "tests/robustness/Renderers.h"
 #include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
@@ -102,6 +104,26 @@ TEST_F(Exports, OnlyTheGraphicsAndVornTablesAreNeeded) {
     EXPECT_TRUE(Init());
     EXPECT_TRUE(log.Has("GetTebSessionMonitors :: Teb eng handle is not available. Single monitor is considered."));
     EXPECT_EQ(WindowPlaces(), (Rects{{0, 0, 320, 240}}));
+}
+
+// After a failed load the DLL has no renderer of that load, and its exports refuse or reset before they read a table;
+// so this is the session state of the code that is linked into the test, which keeps the tables in the same place.
+TEST(SessionState, AFailedLoadKeepsNoTableThatItGaveBack) {
+    static int settingsAsked;
+    for (const char* withheld : {"TEVVORN", "TEVGRAPH"}) {
+        settingsAsked = 0;
+        sample::Host host;
+        host.answers.withheldTables = {withheld};
+        host.tables.memIni.MemIniGetBool = [](const char*, const char*, int32_t defaultValue) {
+            ++settingsAsked;
+            return defaultValue;
+        };
+        tev::gfx::GfxSessionState session;
+        session.LoadTables(*host.Loader(), host.Engine());
+        ASSERT_EQ(host.TablesOnLoan(), 0) << withheld;
+        EXPECT_TRUE(tev::gfx::GetHostSetting("Quillon3.0", "EnableAtomicDisplay", true));
+        EXPECT_EQ(settingsAsked, 0) << "the settings table was called after it went back, without " << withheld;
+    }
 }
 
 TEST_F(Exports, TheWindowsFollowTheMonitorsAndTheMode) {
