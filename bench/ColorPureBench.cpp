@@ -67,13 +67,13 @@ constexpr YuvCase kYuvCases[] = {
 class YuvJob {
 public:
     explicit YuvJob(const YuvCase& pair)
-        : entry_(*YuvToRgbConverterMap::Find(pair.source, pair.destination)),
-          chromaStep_(kWidth / entry_.conversion.chromaWidth),
-          pitch_(kWidth * entry_.conversion.bytesPerPixel) {}
+        : conversion_(YuvToRgbConverterMap::Find(pair.source, pair.destination)->conversion),
+          chromaStep_(kWidth / conversion_.chromaWidth),
+          pitch_(kWidth * conversion_.bytesPerPixel) {}
 
     void Ours(const Kernels& kernels) const {
-        const int32_t steps[3] = {kWidth, chromaStep_, chromaStep_};
-        entry_.withKernels(kWidth, kHeight, &kWhole, steps, planes_, pitch_, output.data(), kernels);
+        ConvertYuvRect(conversion_, {planes_[0], planes_[1], planes_[2], kWidth, chromaStep_, chromaStep_}, kWhole,
+                       {output.data(), size_t(pitch_), kWidth, kHeight}, kernels);
     }
 
     void Libyuv(decltype(YuvCase::baseline) convert) const {
@@ -91,7 +91,7 @@ public:
 private:
     static constexpr RECT kWhole = {0, 0, kWidth, kHeight};
 
-    const YuvToRgbConverterMap::Entry& entry_;
+    const YuvConversion& conversion_;
     const uint8_t* planes_[4] = {input.data(), input.data() + kPixels, input.data() + 2 * kPixels};
     int chromaStep_;
     int pitch_;

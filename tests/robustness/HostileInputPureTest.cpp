@@ -138,9 +138,7 @@ TEST_F(HostileInput, ACopyWithinItsCapacityReadsNoByteBeyond) {
 
 TEST_F(HostileInput, AColourConversionStaysInItsPictures) {
     Try(2000, [&] {
-        const auto& entries = YuvToRgbConverterMap::kEntries;
-        const YuvToRgbConverterMap::Entry& entry = entries[input.Bits() % std::size(entries)];
-        const YuvConversion& conversion = entry.conversion;
+        const YuvConversion& conversion = kYuvConversions[input.Bits() % kYuvConversions.size()];
         const uint32_t width = input.Between(1, kSurface.right), height = input.Between(1, kSurface.bottom);
         const uint32_t chromaStep = (width - 1) / conversion.chromaWidth + 1;
         const std::vector<uint8_t> luma(width * height, 0xFF);
@@ -148,10 +146,8 @@ TEST_F(HostileInput, AColourConversionStaysInItsPictures) {
         const size_t pitch = width * conversion.bytesPerPixel;
         std::vector<uint8_t> out(pitch * height);
         const RECT rect = input.Rect();
-        const uint8_t* const planes[3] = {luma.data(), chroma.data(), chroma.data()};
-        const int32_t steps[3] = {int32_t(width), int32_t(chromaStep), int32_t(chromaStep)};
-        EXPECT_EQ(entry.withKernels(width, height, &rect, steps, planes, int32_t(pitch), out.data(), AnyKernels()),
-                  kYuvToRgbDone);
+        ConvertYuvRect(conversion, {luma.data(), chroma.data(), chroma.data(), width, chromaStep, chromaStep}, rect,
+                       {out.data(), pitch, width, height}, AnyKernels());
 
         const RECT inside = Intersection(rect, RectFromSize(width, height));
         const int64_t white = std::ranges::count(out, 0xFF) / 3;

@@ -53,26 +53,24 @@ TEST(YuvToRgb, EveryColourIsWithinOneOfTheEquationsAndTheSameInEverySet) {
         y[x] = x % 256;
         fullCb[x] = sharedCb[x / 2] = x / 256;
     }
-    const auto convert = [&](_Colorspace format, const Bytes& cr, Bytes& out, const Kernels& set) {
-        const Bytes& cb = format == ColorspaceYuv420 ? sharedCb : fullCb;
-        const uint8_t* const planes[3] = {y.data(), cb.data(), cr.data()};
-        const int32_t steps[3] = {};
-        const RECT rect = RectFromSize(kWidth, 1);
-        ASSERT_EQ(YuvToRgbConverterMap::Find(format, ColorspaceRgb32)
-                      ->withKernels(kWidth, 1, &rect, steps, planes, static_cast<int32_t>(out.size()), out.data(), set),
-                  kYuvToRgbDone);
+    const auto convert = [&](const YuvConversion& conversion, const Bytes& cr, Bytes& out, const Kernels& set) {
+        const Bytes& cb = conversion.chromaWidth > 1 ? sharedCb : fullCb;
+        ConvertYuvRect(conversion, {y.data(), cb.data(), cr.data()}, RectFromSize(kWidth, 1),
+                       {out.data(), out.size(), kWidth, 1}, set);
     };
+    constexpr const YuvConversion& kFourFourFour = YuvConversionOf(ColorspaceYuv444Bgr, ColorspaceRgb32);
 
     int largest = 0;
     for (int value = 0; value < 256; ++value) {
         const Bytes cr(kWidth, value);
-        convert(ColorspaceYuv444Bgr, cr, scalar, kScalarKernels);
+        convert(kFourFourFour, cr, scalar, kScalarKernels);
         for (size_t x = 0; x < kWidth; ++x)
             largest = std::max(largest, Distance(&scalar[x * 4], kelvor::ToRgb({y[x], fullCb[x], cr[x]}), false));
         for (const Kernels* set : AllSets()) {
-            for (const _Colorspace format : {ColorspaceYuv420, ColorspaceYuv444Bgr}) {
-                convert(format, cr, actual, *set);
-                ASSERT_TRUE(actual == scalar) << set->name << ", format " << format << ", Cr " << value;
+            for (const YuvConversion& conversion :
+                 {YuvConversionOf(ColorspaceYuv420, ColorspaceRgb32), kFourFourFour}) {
+                convert(conversion, cr, actual, *set);
+                ASSERT_TRUE(actual == scalar) << set->name << ", format " << conversion.source << ", Cr " << value;
             }
         }
     }
@@ -106,10 +104,13 @@ public:
         const int32_t steps[3] = {int32_t(y_.pitch), int32_t(cb_.pitch) * used, int32_t(cr_.pitch) * used};
         const uint8_t* const planes[3] = {y_.data(), cb_.data(), cr_.data()};
         const auto* const entry = YuvToRgbConverterMap::Find(layout_.source, layout_.destination);
-        const int32_t pitch = static_cast<int32_t>(out.pitch);
-        EXPECT_EQ(set ? entry->withKernels(width_, height_, &rect, steps, planes, pitch, out.data(), *set)
-                      : entry->converter(width_, height_, &rect, steps, planes, pitch, out.data()),
-                  kYuvToRgbDone);
+        if (set) {
+            ConvertYuvRect(entry->conversion, {planes[0], planes[1], planes[2], steps[0], steps[1], steps[2]}, rect,
+                           {out.data(), out.pitch, width_, height_}, *set);
+        } else {
+            EXPECT_EQ(entry->converter(width_, height_, &rect, steps, planes, int32_t(out.pitch), out.data()),
+                      kYuvToRgbDone);
+        }
         return out.Copy();
     }
 
@@ -208,25 +209,6 @@ TEST_P(YuvLayout, RectanglesAreClippedAndGrownToEvenEdges) {
     for (const auto& [rect, area] : cases)
         EXPECT_TRUE(scene.IsConvertedIn(scene.Converted(rect), area)) << rect.left << ", " << rect.top;
     EXPECT_TRUE(scene.RefusesWhatIsMissing());
-}
-
-TEST(YuvToRgbConverterMap, HoldsEveryPairButFourTwoTwoToThirtyTwoBits) {
-    int found = 0;
-    for (const _Colorspace source : {ColorspaceYuv420, ColorspaceYuv422, ColorspaceYuv444Rgb, ColorspaceYuv444Bgr}) {
-        for (const _Colorspace destination : {ColorspaceRgb24, ColorspaceRgb32, Colorspace16bpp565}) {
-            const YuvToRgbConverterMap::Entry* entry = YuvToRgbConverterMap::Find(source, destination);
-            const bool wanted =
-                destination != Colorspace16bpp565 && !(source == ColorspaceYuv422 && destination == ColorspaceRgb32);
-            ASSERT_EQ(entry != nullptr, wanted) << source << " to " << destination;
-            found += wanted;
-            if (entry) {
-                EXPECT_EQ(entry->conversion.source, source);
-                EXPECT_EQ(entry->conversion.destination, destination);
-            }
-        }
-    }
-    EXPECT_EQ(found, 7);
-    EXPECT_EQ(YuvToRgbConverterMap::Find(ColorspaceRgb24, ColorspaceRgb32), nullptr);
 }
 
 TEST(RgbToRgb, EverySetCopiesThePixelsAndNothingElse) {

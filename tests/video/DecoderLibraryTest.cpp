@@ -111,5 +111,35 @@ TEST_F(Export, RefusesWhatItCannotConvertAndWritesNothing) {
     EXPECT_EQ(Result(), Image(frame_.Width(), frame_.Height()));
 }
 
+// Each pair that is converted gives the colours of the equations in its own byte order, and no other pair writes.
+TEST_F(Export, ConvertsTheSevenPairsEachInItsOrderAndNoOther) {
+    const _Colorspace sources[] = {ColorspaceYuv420, ColorspaceYuv422, ColorspaceYuv444Rgb, ColorspaceYuv444Bgr,
+                                   ColorspaceRgb32};
+    const std::pair<_Colorspace, uint32_t> destinations[] = {
+        {ColorspaceRgb24, 3}, {ColorspaceRgb32, 4}, {Colorspace16bpp565, 2}};
+    constexpr uint8_t kUntouched = 0xA5;
+    for (const _Colorspace source : sources) {
+        const kelvor::Frame frame = NoiseFrame(source, kWhole, source);
+        const int32_t steps[3] = {frame.Step(0), frame.Step(1), frame.Step(2)};
+        const uint8_t* const planes[3] = {frame.Plane(0), frame.Plane(1), frame.Plane(2)};
+        const std::vector<uint32_t> expected = frame.Pixels();
+        for (const auto& [destination, bytes] : destinations) {
+            SCOPED_TRACE(testing::Message() << source << " to " << destination);
+            const uint32_t pitch = frame.Width() * bytes + 3;
+            std::vector<uint8_t> out(size_t{pitch} * frame.Height(), kUntouched);
+            SysDecodeBuffer buffer({frame.Width(), frame.Height(), destination}, out.data(), pitch);
+            const bool wanted = source != ColorspaceRgb32 && bytes != 2 && !(source == ColorspaceYuv422 && bytes == 4);
+            ASSERT_EQ(dll_.ColorConvertYuvToRgb(source, destination, steps, planes, &kWhole, 1, &buffer), wanted);
+            std::vector<uint8_t> model(out.size(), kUntouched);
+            for (size_t index = 0; wanted && index < expected.size(); ++index) {
+                const size_t x = index % frame.Width(), y = index / frame.Width();
+                std::memcpy(&model[y * pitch + x * bytes], &expected[index], bytes);
+            }
+            for (size_t at = 0; at < out.size(); ++at)
+                ASSERT_LE(std::abs(out[at] - model[at]), kVideoTolerance) << "at byte " << at;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tev::gfx
