@@ -12,7 +12,7 @@ namespace {
 
 // Whether every pixel that the buffer describes is there to be written. A capacity of 0 is one that is not known.
 bool HoldsPicture(const DecodeBufferInfo& info, uint32_t bytesPerPixel) {
-    return info.pitch >= uint64_t{info.frame.width} * bytesPerPixel && info.pitch <= INT32_MAX &&
+    return info.pitch >= uint64_t{info.frame.width} * bytesPerPixel &&
            ReadsWithinCapacity(RectFromSize(info.frame.width, info.frame.height), bytesPerPixel * 8, info.pitch,
                                info.capacity);
 }
@@ -31,11 +31,18 @@ bool ConvertIntoBuffer(const YuvToRgbConverterMap::Entry& entry, const int32_t s
         TRACE_ERROR("the destination has no room for its picture", info.frame.width, info.frame.height, info.pitch);
         return false;
     }
+    if (info.pitch > INT32_MAX) {
+        TRACE_ERROR("the destination's pitch is more than a converter takes", info.pitch);
+        return false;
+    }
 
-    // A converter fails only for want of a pointer, and all of them are there.
     for (const _QWRect& rect : std::span(rects, count)) {
-        entry.converter(info.frame.width, info.frame.height, &rect, steps, planes, static_cast<int32_t>(info.pitch),
-                        pixels);
+        const int32_t status = entry.converter(info.frame.width, info.frame.height, &rect, steps, planes,
+                                               static_cast<int32_t>(info.pitch), pixels);
+        if (status != kYuvToRgbDone) {
+            TRACE_ERROR("a rectangle was not converted", status, rect);
+            return false;
+        }
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "sample/VistrelLibrary.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/Images.h"
+#include "tests/support/TraceCapture.h"
 #include "tests/support/Video.h"
 #include "video/GpuDecodeBuffer.h"
 #include "video/Kelvor.h"
@@ -108,6 +109,21 @@ TEST_F(Export, RefusesWhatItCannotConvertAndWritesNothing) {
 
     planes_[2] = nullptr;
     EXPECT_FALSE(Convert(&buffer_));
+    EXPECT_EQ(Result(), Image(frame_.Width(), frame_.Height()));
+}
+
+// The converters' pitch is signed. The DLL shows only that nothing is converted; the refusal's own trace, in the code
+// linked into the test, shows that it is refused before a converter is given a pitch that has turned negative.
+TEST_F(Export, RefusesAPitchThatTheConvertersCannotHold) {
+    const DecodeBufferInfo info = FrameInfoOf(buffer_);
+    for (const uint32_t pitch : {uint32_t{INT32_MAX} + 1, UINT32_MAX}) {
+        SysDecodeBuffer beyond(info.frame, pixels_.data(), pitch);
+        EXPECT_FALSE(Convert(&beyond)) << pitch;
+        const TraceCapture traces;
+        EXPECT_FALSE(ColorConvertYuvToRgb(ColorspaceYuv420, ColorspaceRgb32, steps_, planes_, &kWhole, 1, &beyond));
+        EXPECT_EQ(traces.Count("the destination's pitch is more than a converter takes"), 1u) << pitch;
+        EXPECT_EQ(traces.Count("a rectangle was not converted"), 0u) << pitch;
+    }
     EXPECT_EQ(Result(), Image(frame_.Width(), frame_.Height()));
 }
 
