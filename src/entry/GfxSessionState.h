@@ -49,7 +49,7 @@ private:
 // The module's one session state, made by a static initialiser before any export can run.
 GfxSessionState& GlobalSessionState();
 
-// The reset of the module's session state, which GfxLoadTable makes.
+// Reset, on the module's session state: what GfxLoadTable does to it before it borrows the tables.
 void ResetGlobalSessionState();
 // Under the module's session lock, the mode of every renderer and of this one, which may be null.
 void SetVornModeLocked(Renderer* renderer, VornMode mode);

@@ -50,7 +50,7 @@ bool ConvertIntoBuffer(const YuvToRgbConverterMap::Entry& entry, const int32_t s
 }  // namespace
 
 void ColorConvertInit() {
-    BestKernels();
+    TRACE_INFO("colour kernels chosen", BestKernels().name);
 }
 
 }  // namespace tev::gfx

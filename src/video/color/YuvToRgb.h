@@ -40,8 +40,9 @@ consteval const YuvConversion& YuvConversionOf(_Colorspace source, _Colorspace d
 constexpr int32_t kYuvToRgbDone = 0;
 constexpr int32_t kYuvToRgbNoPicture = -1;  // a missing pointer or rectangle, or a negative pitch
 
-// The converters in the form that their table gives them to callers: the pictures in parts, of which the destination
-// is `width` x `height` pixels, and in 4:4:4 every plane has the step of the first.
+// ConvertYuvRect for callers that have the pictures in parts: YuvToRgb<Source, Destination> is this with the pair's
+// conversion, and is what the table holds. The destination is `width` x `height` pixels; in 4:4:4 every plane has the
+// step of the first.
 int32_t YuvToRgb(const YuvConversion& conversion, uint32_t width, uint32_t height, const _QWRect* rect,
                  const int32_t steps[3], const uint8_t* const planes[3], int32_t pitch, uint8_t* destination);
 
