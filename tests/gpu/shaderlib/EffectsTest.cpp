@@ -369,7 +369,8 @@ TEST_F(Effects, AFillNeitherFeelsNorDisturbsALoneBindingOfTheCaller) {
     EXPECT_TRUE(Matches(picture));
 }
 
-// Binding the fill's target for output takes it off every input, and binding one target takes the others off.
+// Binding the fill's target for output takes it off every input, and off a compute shader's output, and binding one
+// target takes the others off. Wine leaves a compute shader's output where it is, so the idle check is asked too.
 TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
     Picture picture = Noise(16, 16, kBlendable);
     const Picture other = Noise(16, 16, kBlendable);
@@ -424,6 +425,7 @@ TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
         SCOPED_TRACE(binding.name);
         immediate_->ClearState();
         binding.bind();
+        EXPECT_FALSE(IsPipelineIdle(immediate_.Get()));
         const RECT rect = {0, row, 16, row + 1};
         EXPECT_TRUE(fill.Render(immediate_.Get(), rect, {row, 2, 3}));
         picture.Fill(rect, Opaque({row++, 2, 3}));
