@@ -29,7 +29,7 @@ public:
     virtual bool Init() = 0;
     // Lets go of every object of the effect, which is unusable afterwards. Its destruction does the same.
     virtual void Release();
-    // Reserved; false.
+    // A slot of the interface that the effects share, which none of them has a use for: false.
     virtual bool Reserved4() { return false; }
     bool SetColorSpace(uint32_t colorSpace);
 

@@ -14,7 +14,7 @@ class VisualizationRenderer final : public D3DShaderRenderer, private VertexBuff
 public:
     VisualizationRenderer();
 
-    // Draws no rectangles.
+    // Of the interface that the renderers share; a line renderer draws no rectangles, and gives false.
     bool Draw(ID3D11DeviceContext* /*context*/, const RECT& /*rect*/) override { return false; }
     bool Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines);
 };

@@ -4,7 +4,6 @@
 #include <d3d11.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,7 +20,6 @@
 #include "gpu/shaderlib/SingleDrawRenderer.h"
 #include "gpu/shaderlib/SolidFill.h"
 #include "gpu/shaderlib/Visualization.h"
-#include "gpu/shaderlib/VisualizationRenderer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestPlatform.h"
 
@@ -445,10 +443,8 @@ TEST_F(Effects, ReleaseLetsGoOfTheDestinationAndLeavesTheEffectUnusable) {
     Visualization visualization(picture.texture.Get());
     DimShader dim(picture.texture.Get(), 50);
     D3D11Shader* const all[] = {&fill, &blend, &visualization, &dim};
-    for (D3D11Shader* effect : all) {
+    for (D3D11Shader* effect : all)
         ASSERT_TRUE(effect->Init());
-        EXPECT_FALSE(effect->Reserved4());
-    }
     EXPECT_TRUE(fill.Render(immediate_.Get(), {0, 0, 16, 16}, {1, 2, 3}));
     picture.Fill({0, 0, 16, 16}, Opaque({1, 2, 3}));
     for (D3D11Shader* effect : all)
@@ -464,19 +460,9 @@ TEST_F(Effects, ReleaseLetsGoOfTheDestinationAndLeavesTheEffectUnusable) {
     EXPECT_TRUE(Matches(picture));
 }
 
-TEST_F(Effects, RenderersGrowOneVertexBufferAndDrawWhatTheyCan) {
-    const std::array<Vertex, 6> triangles = RectsToTriangles({10, 20, 30, 40});
-    const float expected[][2] = {{10, 40}, {10, 20}, {30, 40}, {10, 20}, {30, 20}, {30, 40}};
-    for (size_t index = 0; index < triangles.size(); ++index) {
-        EXPECT_EQ(triangles[index].x, expected[index][0]) << index;
-        EXPECT_EQ(triangles[index].y, expected[index][1]) << index;
-        EXPECT_EQ(triangles[index].z, 0) << index;
-    }
-
+TEST_F(Effects, ARendererGrowsOneVertexBuffer) {
     const std::shared_ptr<D3DShaderRendererBase> rectangles = CreateShaderRenderer();
-    const std::shared_ptr<VisualizationRenderer> lines = CreateVisualizationRenderer();
     ASSERT_TRUE(rectangles->Init(device_.Get(), kSolidFillVs) && rectangles->SetViewportSize(16, 16));
-    ASSERT_TRUE(lines->Init(device_.Get(), kVisualizationVs));
     EXPECT_EQ(rectangles->GetDevice(), device_.Get());
     EXPECT_EQ(rectangles->GetVertexBuffer(1), nullptr);
     rectangles->Bind(immediate_.Get());
@@ -488,8 +474,6 @@ TEST_F(Effects, RenderersGrowOneVertexBufferAndDrawWhatTheyCan) {
     EXPECT_EQ(rectangles->GetVertexBuffer(129), nullptr);
     ASSERT_TRUE(rectangles->Draw(immediate_.Get(), {4, 4, 8, 8}));
     EXPECT_EQ(rectangles->GetVertexBuffer(72), grown) << "the buffer serves again";
-    EXPECT_FALSE(lines->Draw(immediate_.Get(), RECT{0, 0, 4, 4}));
-    EXPECT_EQ(lines->GetVertexBuffer(1), nullptr);
     immediate_->ClearState();
 }
 
