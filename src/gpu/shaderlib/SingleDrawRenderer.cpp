@@ -16,9 +16,8 @@ std::array<Vertex, 6> RectsToTriangles(const RECT& rect) {
 }
 
 SingleDrawRenderer::SingleDrawRenderer()
-    : D3DShaderRenderer({"ShaderLib::SingleDrawRenderer::Init", "ShaderLib::SingleDrawRenderer::SetViewportSize",
-                         kElements, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}),
-      VertexBuffer(static_cast<D3DShaderRendererBase&>(*this)) {}
+    : VertexBuffer({"ShaderLib::SingleDrawRenderer::Init", "ShaderLib::SingleDrawRenderer::SetViewportSize", kElements,
+                    D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}) {}
 
 bool SingleDrawRenderer::Draw(ID3D11DeviceContext* context, const RECT& rect) {
     const std::array<Vertex, 6> triangles = RectsToTriangles(rect);

@@ -3,7 +3,6 @@
 #include <array>
 #include <memory>
 
-#include "gpu/shaderlib/D3DShaderRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
 #include "gpu/shaderlib/VertexBuffer.h"
 
@@ -13,14 +12,14 @@ namespace ShaderLib {
 std::array<Vertex, 6> RectsToTriangles(const RECT& rect);
 
 // Draws a rectangle as two triangles.
-class SingleDrawRenderer final : public D3DShaderRenderer, private VertexBuffer<Vertex> {
+class SingleDrawRenderer final : public VertexBuffer<Vertex> {
 public:
     SingleDrawRenderer();
 
     bool Draw(ID3D11DeviceContext* context, const RECT& rect) override;
 };
 
-// The renderer of the solid fill.
+// For a renderer with several owners: an effect holds its own.
 std::shared_ptr<D3DShaderRendererBase> CreateShaderRenderer();
 
 }  // namespace ShaderLib

@@ -24,12 +24,12 @@ bool SolidFill::Init() {
            !CallFailed("ShaderLib::SolidFill::CreateSolidFillBuffer",
                        CreateConstantBuffer(device_.Get(), D3D11_USAGE_DYNAMIC, ColorConstants{}, colorBuffer_),
                        "CreateBuffer") &&
-           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, rectangles_.get());
+           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, &*rectangles_);
 }
 
 void SolidFill::Release() {
     colorBuffer_.Reset();
-    rectangles_.reset();
+    rectangles_.emplace();
     D3D11Shader::Release();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "gpu/shaderlib/D3D11Shader.h"
 #include "gpu/shaderlib/SingleDrawRenderer.h"
@@ -22,7 +22,7 @@ private:
     void BindResources(ID3D11DeviceContext* context) override;
     bool SetSolidFillColor(ID3D11DeviceContext* context, Color color);
 
-    std::shared_ptr<D3DShaderRendererBase> rectangles_ = CreateShaderRenderer();
+    std::optional<SingleDrawRenderer> rectangles_{std::in_place};  // made afresh by Release
     ComPtr<ID3D11Buffer> colorBuffer_;
 };
 

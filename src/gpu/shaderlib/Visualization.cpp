@@ -7,11 +7,11 @@ namespace ShaderLib {
 using tev::gfx::Refuse;
 
 bool Visualization::Init() {
-    return InitPipeline({.vertex = kVisualizationVs, .pixel = kVisualizationPs}, lines_.get());
+    return InitPipeline({.vertex = kVisualizationVs, .pixel = kVisualizationPs}, &*lines_);
 }
 
 void Visualization::Release() {
-    lines_.reset();
+    lines_.emplace();
     context_.Reset();
     D3D11Shader::Release();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -27,8 +27,8 @@ private:
     bool SetViewPortSize(ID3D11RenderTargetView* target);
 
     ComPtr<ID3D11DeviceContext> context_;
-    std::shared_ptr<VisualizationRenderer> lines_ = CreateVisualizationRenderer();
-    std::vector<VertexWithColor> shifted_;  // kept for its capacity
+    std::optional<VisualizationRenderer> lines_{std::in_place};  // made afresh by Release
+    std::vector<VertexWithColor> shifted_;                       // kept for its capacity
 };
 
 }  // namespace ShaderLib

@@ -12,9 +12,8 @@ constexpr D3D11_INPUT_ELEMENT_DESC kElements[] = {
 }  // namespace
 
 VisualizationRenderer::VisualizationRenderer()
-    : D3DShaderRenderer({"ShaderLib::VisualizationRenderer::Init", "ShaderLib::VisualizationRenderer::SetViewportSize",
-                         kElements, D3D11_PRIMITIVE_TOPOLOGY_LINELIST}),
-      VertexBuffer(static_cast<D3DShaderRendererBase&>(*this)) {}
+    : VertexBuffer({"ShaderLib::VisualizationRenderer::Init", "ShaderLib::VisualizationRenderer::SetViewportSize",
+                    kElements, D3D11_PRIMITIVE_TOPOLOGY_LINELIST}) {}
 
 bool VisualizationRenderer::Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines) {
     return DrawVertices(context, lines);

@@ -3,14 +3,13 @@
 #include <memory>
 #include <span>
 
-#include "gpu/shaderlib/D3DShaderRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
 #include "gpu/shaderlib/VertexBuffer.h"
 
 namespace ShaderLib {
 
 // Draws a line between each pair of vertices.
-class VisualizationRenderer final : public D3DShaderRenderer, private VertexBuffer<VertexWithColor> {
+class VisualizationRenderer final : public VertexBuffer<VertexWithColor> {
 public:
     VisualizationRenderer();
 
@@ -19,6 +18,7 @@ public:
     bool Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines);
 };
 
+// For a renderer with several owners: an effect holds its own.
 std::shared_ptr<VisualizationRenderer> CreateVisualizationRenderer();
 
 }  // namespace ShaderLib
