@@ -11,26 +11,18 @@
 
 namespace CopyEngine {
 
-D3D12CopyEngine::D3D12CopyEngine(D3D12CopyEngineParams params)
-    : shared_(std::move(params)),
-      usingD3D12_(shared_.adapter.Get() && shared_.device.Get() && shared_.destination.Get()),
-      ownDestination_(shared_.destination.Get() != nullptr) {}
+D3D12CopyEngine::D3D12CopyEngine(D3D12CopyEngineParams params) {
+    shared_ = std::move(params);
+    usingD3D12_ = shared_.adapter && shared_.device && shared_.destination;
+    ownDestination_ = shared_.destination != nullptr;
+}
 
 D3D12CopyEngine& D3D12CopyEngine::operator=(D3D12CopyEngine&& other) noexcept {
     if (&other == this)
         return *this;
     Reset(true);
-    shared_ = std::exchange(other.shared_, {});
-    name_ = std::exchange(other.name_, {});
-    d3d11Device_ = std::exchange(other.d3d11Device_, nullptr);
-    context_ = std::exchange(other.context_, nullptr);
-    d3d11Destination_ = std::exchange(other.d3d11Destination_, nullptr);
-    destinationDesc_ = std::exchange(other.destinationDesc_, {});
-    initialised_ = std::exchange(other.initialised_, false);
-    usingD3D12_ = std::exchange(other.usingD3D12_, false);
-    ownDestination_ = std::exchange(other.ownDestination_, false);
-    registered_ = std::exchange(other.registered_, false);
-    mapped_ = std::exchange(other.mapped_, false);
+    D3D12CopyEngineMembers& taken = *this;
+    taken = std::exchange(static_cast<D3D12CopyEngineMembers&>(other), {});
     return *this;
 }
 

@@ -39,9 +39,24 @@ struct CopyOptions {
     MappedDestination* mapped = nullptr;  // asks for Map after the copy
 };
 
+// The members of an engine, as it is made. Apart from it so that a move takes each of them, however many there are.
+struct D3D12CopyEngineMembers {
+    D3D12CopyEngineParams shared_;
+    std::string name_;
+    ComPtr<ID3D11Device5> d3d11Device_;
+    ComPtr<ID3D11DeviceContext> context_;
+    ComPtr<ID3D11Texture2D> d3d11Destination_;
+    D3D11_TEXTURE2D_DESC destinationDesc_ = {};
+    bool initialised_ = false;
+    bool usingD3D12_ = false;
+    bool ownDestination_ = false;  // the Direct3D 12 destination is not the Direct3D 11 one opened
+    bool registered_ = false;
+    bool mapped_ = false;
+};
+
 // Moves pixels between textures: on Direct3D 12 queues ("Kobu mode") when it may and can, and otherwise on the
 // Direct3D 11 immediate context ("fallback mode"). Used under the renderer lock.
-class D3D12CopyEngine {
+class D3D12CopyEngine : private D3D12CopyEngineMembers {
 public:
     using CopyRegion = tev::gfx::CopyRegion;
 
@@ -145,18 +160,6 @@ private:
     HRESULT CopyTextureRectsImpl(ID3D12Resource& destination, ID3D12Resource& source,
                                  std::span<const CopyRegion> regions, const CopyOptions& options);
     HRESULT CopyOnD3D11(ID3D11Texture2D* source, std::span<const CopyRegion> regions);
-
-    D3D12CopyEngineParams shared_;
-    std::string name_;
-    ComPtr<ID3D11Device5> d3d11Device_;
-    ComPtr<ID3D11DeviceContext> context_;
-    ComPtr<ID3D11Texture2D> d3d11Destination_;
-    D3D11_TEXTURE2D_DESC destinationDesc_ = {};
-    bool initialised_ = false;
-    bool usingD3D12_ = false;
-    bool ownDestination_ = false;  // the Direct3D 12 destination is not the Direct3D 11 one opened
-    bool registered_ = false;
-    bool mapped_ = false;
 };
 
 // Whether there is an engine, and it works on Direct3D 12.

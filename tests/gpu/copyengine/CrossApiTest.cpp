@@ -281,11 +281,16 @@ TEST_F(CrossApi, TheCompleteCopyLeavesNothingPending) {
 }
 
 TEST_F(CrossApi, AnEngineMovedIntoAnotherGoesOnWhereItLeftOff) {
+    const CopyEngineBehaviour flags = engine->GetFlags();
     D3D12CopyEngine moved;
     moved = std::move(*engine);
     EXPECT_FALSE(engine->IsInitialised());
     EXPECT_EQ(engine->GetD3D12Destination(), nullptr);
+    EXPECT_EQ(engine->GetImmediateContext(), nullptr);
+    EXPECT_EQ(engine->GetFlags(), CopyEngineBehaviour::None);
     engine.reset();
+    EXPECT_EQ(moved.GetFlags(), flags);
+    EXPECT_NE(moved.GetImmediateContext(), nullptr);
 
     // The destination is still known to the queues, which bring it into the copy states.
     ASSERT_TRUE(moved.IsUsingD3D12());
