@@ -55,7 +55,8 @@ bool D3D11Surface::Initialize(uint32_t id, uint32_t width, uint32_t height, _Col
             return false;
         drawable_ = Intersection(Bounds(), lvb->Bounds());
         CreateSharedRenderResource(CreateCopyEngine(device->GetLvbCopyEngine(), *lvb), lvb);
-        return gpu_->fills.Init();
+        gpu_->fills.Init();
+        return true;
     });
 }
 

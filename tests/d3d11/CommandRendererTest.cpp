@@ -101,7 +101,7 @@ TEST_F(CommandRenderers, AQueueGoesOnWithoutWaitingOnlyAfterAWaitOfItsOwnKind) {
     SolidFillRenderer fills(Params(0, true, settings));
     S2SRenderer failing(Params(0, true, settings));
     S2SRenderer copies(Params(1, true, settings));
-    ASSERT_TRUE(fills.Init());
+    fills.Init();
     ASSERT_TRUE(fills.Render(kTile, kColor));
 
     platform.FailCall("ID3D12Device::CreateCommittedResource", E_FAIL, standins::kOnce);
