@@ -438,6 +438,7 @@ TEST_F(Effects, AFillLeavesTheCallersViewsWhereverTheyAre) {
 TEST_F(Effects, ReleaseLetsGoOfTheDestinationAndLeavesTheEffectUnusable) {
     Picture picture = Noise(16, 16, kBlendable);
     const Picture source = Noise(16, 16);
+    const ULONG deviceReferences = ReferenceCount(device_.Get());
     SolidFill fill(picture.texture.Get());
     AlphaBlend blend(picture.texture.Get());
     Visualization visualization(picture.texture.Get());
@@ -450,6 +451,7 @@ TEST_F(Effects, ReleaseLetsGoOfTheDestinationAndLeavesTheEffectUnusable) {
     for (D3D11Shader* effect : all)
         effect->Release();
     EXPECT_EQ(ReferenceCount(picture.texture.Get()), 1);
+    EXPECT_EQ(ReferenceCount(device_.Get()), deviceReferences) << "an object of an effect or of its renderer is left";
 
     const VertexWithColor line[] = {{0, 0}, {9, 9}};
     EXPECT_FALSE(fill.Render(immediate_.Get(), {0, 0, 8, 8}, {}));
