@@ -233,7 +233,7 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
         Renderer::Flush(full, update, own);
         if (!due)
             return RenderResult::Done;
-        if (!HasActiveVideoSurface() && !PrepareLvb(full))
+        if (!PrepareLvb(full))
             return RenderResult::StepFailed;
 
         const RenderResult result = presentDevice_->Present(full);
@@ -246,11 +246,13 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
 }
 
 // A repaint too may show what Direct3D 11 has not yet seen, such as text that was composed without a present. It is
-// made whether or not that flush succeeds: what has reached Direct3D 11 is still worth showing.
+// made whether or not that flush succeeds: what has reached Direct3D 11 is still worth showing. While seamless windows
+// show surfaces of their own, the windows whose targets were made before still show the LVB, so it is flushed then too.
 bool D3DRenderer::PrepareLvb(bool full) {
     if (hybrid_)
-        return FlushLVBTexture() || full;
-    return full || (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
+        return FlushLVBTexture() || full || HasActiveVideoSurface();
+    return full || HasActiveVideoSurface() ||
+           (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
 }
 
 bool D3DRenderer::ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect) {
