@@ -207,7 +207,9 @@ void GDIRenderer::AskWhetherToPresent() {
 RenderResult GDIRenderer::Present(bool full) {
     constexpr char kName[] = "tev::gfx::GDIRenderer::Flush";
     const bool bound = HasActiveVideoSurface();
-    if (!full && !bound && !presentDevice_->UpdateLvbFromHDC()) {
+    // While seamless windows show surfaces of their own, the windows whose targets were made before still show the
+    // LVB; only then may it have nothing to update.
+    if (!full && !presentDevice_->UpdateLvbFromHDC() && !bound) {
         LogError("%s :: PresentDevice::UpdateLvbFromHDC failed.", kName);
         return RenderResult::StepFailed;
     }

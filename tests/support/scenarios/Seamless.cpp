@@ -249,6 +249,29 @@ TEST_P(Seamless, AWindowShowsTheSurfaceThatIsBoundToIt) {
     EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return ScreenShows(picture); }));
 }
 
+// Once a surface is bound to a window, a window without one gets no target; one that had its target before goes on
+// showing each change of the session picture.
+TEST_P(Seamless, AWindowShownBeforeASurfaceIsBoundToAnotherShowsEachChange) {
+    const RECT shared = RectAt(10, 20, 120, 90);
+    const RECT bound = RectAt(180, 100, 100, 80);
+    Start();
+    Draw(Noise(320, 240, 1));
+    session->SetSeamless(true);
+    sample::SeamlessWindows& list = session->host.seamless;
+    list.Open(shared, OnScreen(shared));
+    ASSERT_TRUE(FollowsChanges(shared, [&] { return WindowsShow(picture, {shared}); }));
+
+    const Image own = Noise(tev::gfx::Width(bound), tev::gfx::Height(bound), 2);
+    tev::gfx::GfxSurface& surface = session->CreateSurface(1, own.width, own.height);
+    surface.SetTargetHandle(false, list.Open(bound, OnScreen(bound)));
+    ASSERT_TRUE(DrawImage(surface, own, 0, 0));
+    EXPECT_TRUE(FollowsChanges(shared, [&] {
+        const testing::AssertionResult shows = WindowsShow(picture, {shared});
+        return shows ? ScreenShows(own, CornerOnScreen(bound)) : shows;
+    }));
+    session->DestroySurface(surface);
+}
+
 TEST_P(Seamless, WindowsAreDimmedOnce) {
     Start();
     Draw(Noise(320, 240, 1));
