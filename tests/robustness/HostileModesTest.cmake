@@ -1,0 +1,1 @@
+set_tests_properties(${test} PROPERTIES COST 50)
