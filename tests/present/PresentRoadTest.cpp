@@ -139,6 +139,7 @@ TEST_F(PresentRoad, ARectangleWhollyOutsideTheLvbIsRefused) {
                  {false, {{98, 98, 112, 112}, {0, 8, 2, 32}, {198, 4, 202, 32}}}};
     for (const auto& [bypass, kept] : modes) {
         SCOPED_TRACE(bypass ? "in bypass" : "outside bypass");
+        constexpr char kRefused[] = "AddDirtyRect :: invalid region {";
         const test::LogCapture log;
         device.lvbBypass_ = bypass;
         device.dirtyRects_.clear();
@@ -146,9 +147,9 @@ TEST_F(PresentRoad, ARectangleWhollyOutsideTheLvbIsRefused) {
         for (const RECT& outside :
              {RECT{400, 300, 500, 400}, {-50, -50, 0, 0}, {-20, 10, 0, 30}, {320, 100, 400, 200}}) {
             SCOPED_TRACE(outside);
-            const size_t before = log.Count("AddDirtyRect :: invalid region {");
+            const size_t before = log.Count(kRefused);
             device.AddDirtyRect(outside, false);
-            EXPECT_EQ(log.Count("AddDirtyRect :: invalid region {"), before + 1);
+            EXPECT_EQ(log.Count(kRefused), before + 1);
         }
         EXPECT_EQ(device.dirtyRects_, std::vector<RECT>{kept.front()});
 

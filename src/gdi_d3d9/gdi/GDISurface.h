@@ -21,7 +21,7 @@ public:
 
     // The host's device contexts, asked for anew at each call. They are asked of the host below the surfaces, where the
     // present devices ask too.
-    static int UpdateHGDC() { return QueryHostContexts().screen != nullptr; }
+    static int UpdateHGDC() { return GetScreenHGDC() != nullptr; }
     // The shadow context, or the screen's when there is no shadow.
     static HGDC* GetCurrentHGDC() { return HostCurrentContext(); }
     // The screen's, or with `useShadow` the shadow context when there is one.

@@ -27,20 +27,14 @@ testing::AssertionResult WindowsShow(const Image& picture, const std::vector<REC
 
 // The line that the present device of a renderer logs when a window of that size gets no target.
 std::string NoTargetLine(RendererType renderer, tev::gfx::PresentDeviceKind presentDevice, const RECT& window) {
-    const std::string size = ", width = " + std::to_string(tev::gfx::Width(window)) +
-                             ", height = " + std::to_string(tev::gfx::Height(window));
-    const std::string d3d11 =
-        "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget :: failed to create "
-        "D3D11SeamlessRenderTarget" +
-        size;
-    const std::string hybrid =
-        "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget :: failed to create "
-        "D3D11SeamlessRenderTarget" +
-        size;
-    const std::string d3d9 =
-        "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget :: failed to allocate "
-        "D3D9SeamlessRenderTarget" +
-        size;
+    const auto failed = [&](const std::string& device, const std::string& made) {
+        return "tev::gfx::" + device + "::CreateSeamlessRenderTarget :: failed to " + made +
+               ", width = " + std::to_string(tev::gfx::Width(window)) +
+               ", height = " + std::to_string(tev::gfx::Height(window));
+    };
+    const std::string d3d11 = failed("D3D11PresentDevice", "create D3D11SeamlessRenderTarget");
+    const std::string hybrid = failed("D3D11HybridPresentDevice", "create D3D11SeamlessRenderTarget");
+    const std::string d3d9 = failed("D3D9PresentDevice", "allocate D3D9SeamlessRenderTarget");
     switch (renderer) {
         case RendererType::Gdi:
             return "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget :: failed to create SeamlessRenderTarget.";
