@@ -389,6 +389,7 @@ RenderResult PresentDevice::RenderSeamlessWindows() {
         return RenderResult::ResourceMissing;
     // Before any new target is made: a window that got a new id can hold only one swap chain.
     RemoveStaleSeamlessRenderTargets(*head);
+    ReleaseSeamlessTargetsOfGoneWindows();
     for (const VornWindowInfo* info = *head; info; info = info->next) {
         if (RenderSeamlessWindow(*info) == RenderResult::DeviceRemoved)
             return RenderResult::DeviceRemoved;
@@ -446,6 +447,11 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
     GfxSurface* surface = FindSurface(info);
     if (!info.local || IsEmpty(info.sessionRect) || (ownSurfaces_ && !surface))
         return nullptr;
+    if (!IsWindow(info.local->hwnd)) {
+        LogInfo("%s :: HostId = %d, 0x%p is not a window, it gets no seamless render target.", kName, info.hostId,
+                info.local->hwnd);
+        return nullptr;
+    }
 
     // Room first, so that a target that has been made is not lost.
     const bool room = Allocated([&] {
@@ -526,6 +532,21 @@ void PresentDevice::RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first
         --extra;
     LogInfo("%s :: Render target count is more than seamless window count (total = %d, extra = %d, cleanup = %d) \n",
             kSeamlessName, total, extra, removed);
+}
+
+// The host may close a window before it takes it out of its list. A swap chain on a handle that is no longer a window
+// can be made, but its presents fail, and the device may then skip the draws that follow.
+void PresentDevice::ReleaseSeamlessTargetsOfGoneWindows() {
+    const size_t released = std::erase_if(seamlessTargets_, [](const auto& target) {
+        const SeamlessTargetDesc& desc = target->Desc();
+        if (IsWindow(desc.window))
+            return false;
+        LogInfo("%s :: HostId = %d, window 0x%p has gone, its seamless render target is released.", kSeamlessName,
+                desc.hostId, desc.window);
+        return true;
+    });
+    if (released > 0)
+        MarkSeamlessUnstable();
 }
 
 void PresentDevice::RemoveSurface(HWND window) {

@@ -142,6 +142,7 @@ private:
     static bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target);
     RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);
     void RemoveStaleSeamlessRenderTargets(const VornWindowInfo* first);
+    void ReleaseSeamlessTargetsOfGoneWindows();
 
     std::vector<std::unique_ptr<SeamlessRenderTarget>> seamlessTargets_;
     const SurfaceMap* surfaces_ = nullptr;
