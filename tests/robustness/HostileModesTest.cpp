@@ -13,9 +13,16 @@ class HostileModes : public HostileCommands {
 protected:
     static constexpr uint32_t kOwnSurfaceId = 7;
 
-    // Hostile calls, a change that the host draws, a flush and a read back. A hostile flush is read back too. After
-    // absurd mode changes, as in `hostileMode`, the flush may fail.
-    void Frame(HostileServer& server, bool hostileMode = false) {
+    // The modes in which a frame is flushed: after a hostile server's changes, the flush may fail.
+    enum class Modes { Honest, Absurd };
+
+    // A server that keeps to surfaces of its own, so that the host's picture is known.
+    HostileServer OffScreenServer() {
+        return HostileServer(*session, input.Bits(), HostileServer::Reach::OffScreenOnly);
+    }
+
+    // Hostile calls, a change that the host draws, a flush and a read back. A hostile flush is read back too.
+    void Frame(HostileServer& server, Modes modes = Modes::Honest) {
         using S = HostileServer;
         constexpr Call kCalls[] = {&S::Draw,      &S::Draw,  &S::Decode,        &S::CopyBitmap,
                                    &S::TrackText, &S::Flush, &S::ReplaceSurface};
@@ -27,7 +34,7 @@ protected:
         }
         DrawChange();
         const RenderResult result = session->EndFrame();
-        if (!hostileMode)
+        if (modes == Modes::Honest)
             EXPECT_EQ(result, RenderResult::Done) << "in frame " << frame_;
         ExpectReadBack(server);
     }
@@ -43,6 +50,16 @@ protected:
     void ExpectReadBack(HostileServer& server) {
         SCOPED_TRACE(server.input.TakeJournal());
         EXPECT_TRUE(SameImage(ReadBack(session->Primary()), picture)) << "in frame " << frame_;
+    }
+
+    // A surface of its own, drawn and bound to `window`; after a frame it reads back as drawn.
+    tev::gfx::GfxSurface& BindOwnSurface(HostileServer& server, HWND window, const Image& own) {
+        tev::gfx::GfxSurface& surface = session->CreateSurface(kOwnSurfaceId, own.width, own.height);
+        EXPECT_TRUE(DrawImage(surface, own, 0, 0));
+        surface.SetTargetHandle(false, window);
+        Frame(server);
+        EXPECT_TRUE(SameImage(ReadBack(surface), own));
+        return surface;
     }
 
     // Covers a new part of the picture, copies another and fills a third.
@@ -81,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(, HostileModes, testing::ValuesIn(renderers::WithVarian
                          testing::PrintToStringParamName());
 
 TEST_P(HostileModes, SeamlessOnAndOff) {
-    HostileServer server(*session, input.Bits(), false);
+    HostileServer server = OffScreenServer();
     sample::SeamlessWindows& list = session->host.seamless;
     for (int round = 0; round < HostileRounds(1) && !HasFailure(); ++round) {
         Frame(server);
@@ -97,13 +114,8 @@ TEST_P(HostileModes, SeamlessOnAndOff) {
         list.Move(moving, corner, OnScreen(corner));
         Frame(server);
 
-        // A window that shows a surface of its own, which reads back as drawn too.
-        const Image own = Noise(60, 50, 99);
-        tev::gfx::GfxSurface& surface = session->CreateSurface(kOwnSurfaceId, own.width, own.height);
-        EXPECT_TRUE(DrawImage(surface, own, 0, 0));
-        surface.SetTargetHandle(false, closing);
-        Frame(server);
-        EXPECT_TRUE(SameImage(ReadBack(surface), own));
+        // A window that shows a surface of its own.
+        tev::gfx::GfxSurface& surface = BindOwnSurface(server, closing, Noise(60, 50, 99));
         list.Close(closing);
         Frame(server);
         session->DestroySurface(surface);
@@ -120,7 +132,7 @@ TEST_P(HostileModes, SeamlessOnAndOff) {
 }
 
 TEST_P(HostileModes, SeamlessWindowListsThatNameGoneWindows) {
-    HostileServer server(*session, input.Bits(), false);
+    HostileServer server = OffScreenServer();
     const RECT place = RectAt(30, 20, 100, 80);
     GoneWindows gone(session->host, place, OnScreen(place));
     sample::SeamlessWindows& list = session->host.seamless;
@@ -132,12 +144,7 @@ TEST_P(HostileModes, SeamlessWindowListsThatNameGoneWindows) {
     Frame(server);
 
     // A surface bound to the window that is gone.
-    const Image own = Noise(40, 30, 98);
-    tev::gfx::GfxSurface& surface = session->CreateSurface(kOwnSurfaceId, own.width, own.height);
-    EXPECT_TRUE(DrawImage(surface, own, 0, 0));
-    surface.SetTargetHandle(false, gone.ClosedWindow());
-    Frame(server);
-    EXPECT_TRUE(SameImage(ReadBack(surface), own));
+    tev::gfx::GfxSurface& surface = BindOwnSurface(server, gone.ClosedWindow(), Noise(40, 30, 98));
 
     // The host's own window closes too, and the list holds only what is gone.
     list.Close(shown);
@@ -150,7 +157,7 @@ TEST_P(HostileModes, SeamlessWindowListsThatNameGoneWindows) {
 }
 
 TEST_P(HostileModes, ScalingToOtherWindowSizes) {
-    HostileServer server(*session, input.Bits(), false);
+    HostileServer server = OffScreenServer();
     for (const SIZE window : {SIZE{101, 75}, SIZE{404, 300}, SIZE{251, 307}, SIZE{1, 1}}) {
         SCOPED_TRACE(testing::Message() << window.cx << 'x' << window.cy);
         session->Scale(window);
@@ -163,7 +170,7 @@ TEST_P(HostileModes, ScalingToOtherWindowSizes) {
 
 // A view offset at either end of its range: of the offsets that keep the view inside the session, and of the type.
 TEST_P(HostileModes, ScrollingToEitherEndOfTheOffsets) {
-    HostileServer server(*session, input.Bits(), false);
+    HostileServer server = OffScreenServer();
     constexpr SIZE kView = {120, 90};
     const POINT offsets[] = {{0, 0},
                              {kWidth - kView.cx, kHeight - kView.cy},
@@ -184,12 +191,12 @@ TEST_P(HostileModes, ScrollingToEitherEndOfTheOffsets) {
 
 TEST_P(HostileModes, ChangedByTheServer) {
     using S = HostileServer;
-    HostileServer server(*session, input.Bits(), false);
+    HostileServer server = OffScreenServer();
     constexpr Call kChanges[] = {&S::ChangeMode, &S::ChangeMode, &S::ChangeSeamlessWindow};
     for (int frame = 0; frame < HostileRounds(8) && !HasFailure(); ++frame) {
         for (int change = 0; change < 2; ++change)
             (server.*kChanges[server.input.Bits() % std::size(kChanges)])();
-        Frame(server, true);
+        Frame(server, Modes::Absurd);
     }
     server.Withdraw();
     ExpectHonestFrameShows();

@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(, Threads,
                          testing::PrintToStringParamName());
 
 TEST_P(Threads, EverythingAtOnce) {
-    HostileServer server(*session, HostileSeed(), false);
+    HostileServer server(*session, HostileSeed(), HostileServer::Reach::OffScreenOnly);
     HostileInput modes(HostileSeed(), 0, 0);
     const HWND window = session->host.seamless.Open({0, 0, 100, 80}, RectAt(600, 400, 100, 80));
     RunTogether(

@@ -16,12 +16,12 @@ constexpr uint32_t kOffScreenSurfaces = 2;
 
 }  // namespace
 
-HostileServer::HostileServer(sample::Session& session, uint32_t seed, bool drawsOnScreen)
+HostileServer::HostileServer(sample::Session& session, uint32_t seed, Reach reach)
     : input(seed, session.host.graphics.Shadow()->bitmap->width, session.host.graphics.Shadow()->bitmap->height),
       session_(session) {
     for (uint32_t index = 0; index < kOffScreenSurfaces; ++index)
         Open(targets_.emplace_back(kFirstOffScreenId + index), input.Between(1, 300), input.Between(1, 200));
-    if (drawsOnScreen)
+    if (reach == Reach::OnScreenToo)
         targets_.emplace_back(kPrimarySurfaceId, &session.Primary());
 }
 

@@ -8,8 +8,12 @@ namespace test {
 // Makes calls with hostile arguments on a session's renderer. What they return is not looked at: each may be refused.
 class HostileServer {
 public:
-    // Without `drawsOnScreen` it keeps to off-screen surfaces of its own, and only reads the primary one.
-    HostileServer(sample::Session& session, uint32_t seed, bool drawsOnScreen = true);
+    enum class Reach {
+        OnScreenToo,
+        OffScreenOnly,  // it keeps to off-screen surfaces of its own, and only reads the primary one
+    };
+
+    HostileServer(sample::Session& session, uint32_t seed, Reach reach = Reach::OnScreenToo);
     ~HostileServer();
 
     // Each makes one call, or a few that belong together.
