@@ -143,6 +143,13 @@ protected:
         Require(texture9->GetSurfaceLevel(0, &surface9));
     }
 
+    D3DPRESENT_PARAMETERS ChildParameters() const {
+        return {.BackBufferFormat = D3DFMT_A8R8G8B8,
+                .SwapEffect = D3DSWAPEFFECT_DISCARD,
+                .hDeviceWindow = child,
+                .Windowed = TRUE};
+    }
+
     // Which also waits for Direct3D 9.
     uint32_t PixelIn9() const {
         const auto lockable = d3d9.RenderTarget(kSide, kSide, 0);
@@ -194,10 +201,7 @@ TEST_F(Sharing, GdiAndDirect2DDrawOverWhatDirect3D9Drew) {
 }
 
 TEST_F(Sharing, ADirect3D9SwapChainShowsInAChildWindow) {
-    D3DPRESENT_PARAMETERS parameters = {.BackBufferFormat = D3DFMT_A8R8G8B8,
-                                        .SwapEffect = D3DSWAPEFFECT_DISCARD,
-                                        .hDeviceWindow = child,
-                                        .Windowed = TRUE};
+    D3DPRESENT_PARAMETERS parameters = ChildParameters();
     ComPtr<IDirect3DSwapChain9> swapChain9;
     ComPtr<IDirect3DSurface9> backBuffer;
     Require(d3d9.device->CreateAdditionalSwapChain(&parameters, &swapChain9));
@@ -208,6 +212,14 @@ TEST_F(Sharing, ADirect3D9SwapChainShowsInAChildWindow) {
 
     Require(swapChain9->Present(nullptr, nullptr, nullptr, nullptr, 0));
     EXPECT_NE(platform.PresentedPixels(child).at(0), kGreen) << "a present discards the back buffer";
+}
+
+TEST_F(Sharing, NeitherKindOfSwapChainIsMadeOnAWindowThatHasGone) {
+    DestroyWindow(child);
+    EXPECT_EQ(Create(), DXGI_ERROR_INVALID_CALL);
+    D3DPRESENT_PARAMETERS parameters = ChildParameters();
+    ComPtr<IDirect3DSwapChain9> swapChain9;
+    EXPECT_EQ(d3d9.device->CreateAdditionalSwapChain(&parameters, &swapChain9), D3DERR_INVALIDCALL);
 }
 
 }  // namespace
