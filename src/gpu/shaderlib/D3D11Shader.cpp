@@ -77,7 +77,6 @@ void D3D11Shader::Release() {
     pixelShader_.Reset();
     computeShader_.Reset();
     colorSpaceBuffer_.Reset();
-    renderer_ = nullptr;
     colorSpace_ = 0;
     if (immediate_)
         immediate_->Flush();
@@ -114,10 +113,9 @@ bool D3D11Shader::InitPipeline(const Program& program, D3DShaderRendererBase* re
         return false;
     if (!CreateShaders(program))
         return false;
-    renderer_ = renderer;
-    if (renderer_ && !renderer_->Init(device_.Get(), program.vertex))
+    if (renderer && !renderer->Init(device_.Get(), program.vertex))
         return Refuse("%s: D3DShaderRendererBase::Init failed", kInitName);
-    if (renderer_ && !renderer_->SetViewportSize(destinationDesc_.Width, destinationDesc_.Height))
+    if (renderer && !renderer->SetViewportSize(destinationDesc_.Width, destinationDesc_.Height))
         return Refuse("%s: D3DShaderRendererBase::SetViewportSize failed", kInitName);
     return CreateSampler() && CreateColorSpaceBuffer() && CreateState();
 }
@@ -176,8 +174,6 @@ void D3D11Shader::BindPipeline(ID3D11DeviceContext* context) {
         context->PSSetShader(pixelShader_.Get(), nullptr, 0);
     if (computeShader_)
         context->CSSetShader(computeShader_.Get(), nullptr, 0);
-    if (renderer_)
-        renderer_->Bind(context);
     BindResources(context);
 }
 

@@ -65,7 +65,7 @@ protected:
 
     // Logs under `function` when there is none.
     bool HasDestination(const char* function) const;
-    // The renderer, if any, is a member of the derived effect.
+    // An effect that feeds its vertex shader through a renderer passes it here, and binds it in BindResources.
     bool InitPipeline(const Program& program, D3DShaderRendererBase* renderer = nullptr);
     bool IsReady() const { return state_ != nullptr; }
 
@@ -94,7 +94,6 @@ private:
     ComPtr<ID3D11ComputeShader> computeShader_;
     ComPtr<ID3D11Buffer> colorSpaceBuffer_;
     uint32_t colorSpace_;
-    D3DShaderRendererBase* renderer_ = nullptr;
 };
 
 }  // namespace ShaderLib

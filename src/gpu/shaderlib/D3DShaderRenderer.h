@@ -39,7 +39,7 @@ protected:
     explicit D3DShaderRenderer(const Geometry& geometry) : geometry_(geometry) {}
 
 private:
-    const Geometry geometry_;
+    Geometry geometry_;
     ComPtr<ID3D11Device> device_;
     ComPtr<ID3D11InputLayout> inputLayout_;
     ComPtr<ID3D11Buffer> viewportBuffer_;

@@ -41,6 +41,8 @@ public:
 
 protected:
     D3DShaderRendererBase() = default;
+    // For the derived renderers, which their effects make afresh in place.
+    D3DShaderRendererBase& operator=(D3DShaderRendererBase&&) = default;
 };
 
 }  // namespace ShaderLib

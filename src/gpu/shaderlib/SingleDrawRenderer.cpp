@@ -16,12 +16,12 @@ std::array<Vertex, 6> RectsToTriangles(const RECT& rect) {
 }
 
 SingleDrawRenderer::SingleDrawRenderer()
-    : VertexBuffer({"ShaderLib::SingleDrawRenderer::Init", "ShaderLib::SingleDrawRenderer::SetViewportSize", kElements,
-                    D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}) {}
+    : D3DShaderRenderer({"ShaderLib::SingleDrawRenderer::Init", "ShaderLib::SingleDrawRenderer::SetViewportSize",
+                         kElements, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST}) {}
 
 bool SingleDrawRenderer::Draw(ID3D11DeviceContext* context, const RECT& rect) {
     const std::array<Vertex, 6> triangles = RectsToTriangles(rect);
-    return DrawVertices(context, triangles);
+    return DrawVertices(*this, context, triangles);
 }
 
 std::shared_ptr<D3DShaderRendererBase> CreateShaderRenderer() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "gpu/shaderlib/D3DShaderRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
 #include "gpu/shaderlib/VertexBuffer.h"
 
@@ -12,7 +13,7 @@ namespace ShaderLib {
 std::array<Vertex, 6> RectsToTriangles(const RECT& rect);
 
 // Draws a rectangle as two triangles.
-class SingleDrawRenderer final : public VertexBuffer<Vertex> {
+class SingleDrawRenderer final : public D3DShaderRenderer, private VertexBuffer<Vertex> {
 public:
     SingleDrawRenderer();
 

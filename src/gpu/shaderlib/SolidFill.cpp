@@ -24,12 +24,12 @@ bool SolidFill::Init() {
            !CallFailed("ShaderLib::SolidFill::CreateSolidFillBuffer",
                        CreateConstantBuffer(device_.Get(), D3D11_USAGE_DYNAMIC, ColorConstants{}, colorBuffer_),
                        "CreateBuffer") &&
-           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, &*rectangles_);
+           InitPipeline({.vertex = kSolidFillVs, .pixel = kSolidFillPs}, &rectangles_);
 }
 
 void SolidFill::Release() {
     colorBuffer_.Reset();
-    rectangles_.emplace();
+    rectangles_ = SingleDrawRenderer();
     D3D11Shader::Release();
 }
 
@@ -40,10 +40,11 @@ bool SolidFill::Render(ID3D11DeviceContext* context, const RECT& rect, Color col
     if (IsEmpty(area))
         return true;
     const PipelineScope pipeline(*this, context, PipelineScope::Way::Borrowed);
-    return SetSolidFillColor(context, color) && rectangles_->Draw(context, area);
+    return SetSolidFillColor(context, color) && rectangles_.Draw(context, area);
 }
 
 void SolidFill::BindResources(ID3D11DeviceContext* context) {
+    rectangles_.Bind(context);
     context->PSSetConstantBuffers(kFillColorSlot, 1, colorBuffer_.GetAddressOf());
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "gpu/shaderlib/D3D11Shader.h"
 #include "gpu/shaderlib/SingleDrawRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
@@ -22,7 +20,7 @@ private:
     void BindResources(ID3D11DeviceContext* context) override;
     bool SetSolidFillColor(ID3D11DeviceContext* context, Color color);
 
-    std::optional<SingleDrawRenderer> rectangles_{std::in_place};  // made afresh by Release
+    SingleDrawRenderer rectangles_;  // made afresh by Release
     ComPtr<ID3D11Buffer> colorBuffer_;
 };
 

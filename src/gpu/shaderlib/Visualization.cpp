@@ -7,11 +7,11 @@ namespace ShaderLib {
 using tev::gfx::Refuse;
 
 bool Visualization::Init() {
-    return InitPipeline({.vertex = kVisualizationVs, .pixel = kVisualizationPs}, &*lines_);
+    return InitPipeline({.vertex = kVisualizationVs, .pixel = kVisualizationPs}, &lines_);
 }
 
 void Visualization::Release() {
-    lines_.emplace();
+    lines_ = VisualizationRenderer();
     context_.Reset();
     D3D11Shader::Release();
 }
@@ -28,9 +28,9 @@ bool Visualization::Render(ID3D11RenderTargetView* target, std::span<const Verte
     }
 
     const PipelineScope pipeline(*this, context_.Get());
-    lines_->BindBuffers(context_.Get());
+    lines_.BindBuffers(context_.Get());
     context_->OMSetRenderTargets(1, &target, nullptr);
-    const bool drawn = lines_->Draw(context_.Get(), shifted_);
+    const bool drawn = lines_.Draw(context_.Get(), shifted_);
     context_->OMSetRenderTargets(0, nullptr, nullptr);
     return drawn;
 }
@@ -46,7 +46,7 @@ bool Visualization::SetViewPortSize(ID3D11RenderTargetView* target) {
         return false;
     D3D11_TEXTURE2D_DESC desc;
     texture->GetDesc(&desc);
-    return lines_->HasViewportSize(desc.Width, desc.Height) || lines_->SetViewportSize(desc.Width, desc.Height) ||
+    return lines_.HasViewportSize(desc.Width, desc.Height) || lines_.SetViewportSize(desc.Width, desc.Height) ||
            Refuse("%s: D3DShaderRendererBase::SetViewportSize failed", kName);
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -24,11 +23,12 @@ public:
     bool Render(ID3D11RenderTargetView* target, std::span<const VertexWithColor> lines);
 
 private:
+    void BindResources(ID3D11DeviceContext* context) override { lines_.Bind(context); }
     bool SetViewPortSize(ID3D11RenderTargetView* target);
 
     ComPtr<ID3D11DeviceContext> context_;
-    std::optional<VisualizationRenderer> lines_{std::in_place};  // made afresh by Release
-    std::vector<VertexWithColor> shifted_;                       // kept for its capacity
+    VisualizationRenderer lines_;           // made afresh by Release
+    std::vector<VertexWithColor> shifted_;  // kept for its capacity
 };
 
 }  // namespace ShaderLib

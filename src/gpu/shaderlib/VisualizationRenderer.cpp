@@ -12,11 +12,11 @@ constexpr D3D11_INPUT_ELEMENT_DESC kElements[] = {
 }  // namespace
 
 VisualizationRenderer::VisualizationRenderer()
-    : VertexBuffer({"ShaderLib::VisualizationRenderer::Init", "ShaderLib::VisualizationRenderer::SetViewportSize",
-                    kElements, D3D11_PRIMITIVE_TOPOLOGY_LINELIST}) {}
+    : D3DShaderRenderer({"ShaderLib::VisualizationRenderer::Init", "ShaderLib::VisualizationRenderer::SetViewportSize",
+                         kElements, D3D11_PRIMITIVE_TOPOLOGY_LINELIST}) {}
 
 bool VisualizationRenderer::Draw(ID3D11DeviceContext* context, std::span<const VertexWithColor> lines) {
-    return DrawVertices(context, lines);
+    return DrawVertices(*this, context, lines);
 }
 
 std::shared_ptr<VisualizationRenderer> CreateVisualizationRenderer() {

@@ -3,13 +3,14 @@
 #include <memory>
 #include <span>
 
+#include "gpu/shaderlib/D3DShaderRenderer.h"
 #include "gpu/shaderlib/Vertex.h"
 #include "gpu/shaderlib/VertexBuffer.h"
 
 namespace ShaderLib {
 
 // Draws a line between each pair of vertices.
-class VisualizationRenderer final : public VertexBuffer<VertexWithColor> {
+class VisualizationRenderer final : public D3DShaderRenderer, private VertexBuffer<VertexWithColor> {
 public:
     VisualizationRenderer();
 
