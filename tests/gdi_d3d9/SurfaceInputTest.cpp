@@ -144,11 +144,13 @@ TEST_P(SurfaceInput, ReadsNothingOutsideWhatItIsGiven) {
 struct HostRead {
     std::span<const uint8_t> picture;
     uint32_t hostBitsPerPixel = 0;
+    bool takes = false;  // the host draws it and succeeds, though the sample host could not
     int handed = 0;
 };
 HostRead g_hostRead;
 
-// A host that reads the whole of each bitmap that it is handed, as its format gives it.
+// A host that reads the whole of each bitmap that it is handed, as its format gives it. One that it takes is not drawn
+// on the sample host, so that only Vistrel can refuse it.
 void ReadWholePictures(TevGraphTable& graph) {
     graph.GraphBlitDIB = [](HGDC* dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                             int32_t sourceY, const void* bits, const _QWBitmapInfo* info, uint8_t rop3) {
@@ -158,14 +160,16 @@ void ReadWholePictures(TevGraphTable& graph) {
             ++g_hostRead.handed;
             const uint64_t reach = uint64_t{info->width} * info->height * g_hostRead.hostBitsPerPixel / 8;
             EXPECT_LE(first - picture.data() + reach, picture.size()) << "format " << info->colorspace;
+            if (g_hostRead.takes)
+                return 0;
         }
         return sample::Graphics::Table().GraphBlitDIB(dc, x, y, width, height, sourceX, sourceY, bits, info, rop3);
     };
 }
 
 // A picture whose buffer ends after the four rows that are drawn of its eight. The host would read all eight, so one
-// whose format it would read by a depth that is not known here is refused; one of a known depth is handed over when
-// it is all there.
+// whose format it would read by a depth that is not known here is refused, and nothing is marked dirty for it; one of
+// a known depth is handed over when it is all there.
 TEST_P(SurfaceInput, APictureIsHandedToTheHostOnlyWhereItCanBeReadWhole) {
     ReadWholePictures(session.host.tables.graph);
     const struct {
@@ -178,9 +182,10 @@ TEST_P(SurfaceInput, APictureIsHandedToTheHostOnlyWhereItCanBeReadWhole) {
     const _QWPoint from = {};
     const _QWPoint to = {20, 30};
     for (const auto& [format, hostBitsPerPixel] : unknownDepths) {
-        g_hostRead = {bytes.bytes(), hostBitsPerPixel};
+        g_hostRead = {bytes.bytes(), hostBitsPerPixel, true};
         LentPicture picture({{8, 8, format}, kPitch, 4 * kPitch}, bytes.data());
         EXPECT_FALSE(surface.Render(&to, &from, 8, 4, &picture, nullptr)) << format;
+        EXPECT_EQ(surface.GetDirtyRects(), std::vector<RECT>{}) << format;
         EXPECT_EQ(g_hostRead.handed, 0) << format;
     }
 
@@ -189,6 +194,7 @@ TEST_P(SurfaceInput, APictureIsHandedToTheHostOnlyWhereItCanBeReadWhole) {
     g_hostRead = {bytes.bytes(), 32};
     LentPicture picture({whole.Info(), kPitch, 4 * kPitch}, bytes.data());
     EXPECT_TRUE(surface.Render(&to, &from, 2, 4, &picture, nullptr));
+    EXPECT_EQ(surface.GetDirtyRects(), std::vector{RectAt(to.x, to.y, 2, 4)});
     EXPECT_EQ(g_hostRead.handed, GetParam() == Kind::D3D9 ? 0 : 1) << "only GDI draws it";
     expected.Paste(whole, to.x, to.y);
     EXPECT_TRUE(SameImage(ReadBack(surface), expected));
