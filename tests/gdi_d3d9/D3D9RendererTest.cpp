@@ -112,20 +112,61 @@ TEST(D3D9Renderer, FlushesOnlyItsOwnSurfacesAndOnlyWhenDue) {
     EXPECT_EQ(presents(), 2u);
 }
 
-TEST(D3D9Renderer, AFullFlushInHybridModePresentsThoughTheLvbCouldNotBeFlushed) {
-    TestPlatform platform;
-    Session session({.renderer = RendererType::D3D9Hybrid, .profile = 3});
-    const Image picture = Noise(320, 240, 1);
-    EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
-    EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+// On the hybrid device the shared LVB is flushed before each present. A frame fails when that flush does, unless
+// seamless windows show surfaces of their own; a repaint presents in any case.
+TEST(D3D9Renderer, AFailedLvbFlushInHybridModeFailsOnlyAFrameThatShowsNoBoundSurface) {
+    const struct {
+        const char* what;
+        bool repaint;
+        bool seamless;
+        bool bound;
+        RenderResult expected;
+    } cases[] = {
+        {"repaint", true, false, false, RenderResult::Done},
+        {"frame", false, false, false, RenderResult::StepFailed},
+        {"seamless frame", false, true, false, RenderResult::StepFailed},
+        {"seamless frame with a bound surface", false, true, true, RenderResult::Done},
+    };
+    const RECT place = RectAt(30, 20, 120, 90);
+    const RECT onScreen = Moved(place, 400, 300);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.what);
+        TestPlatform platform;
+        Session session({.renderer = RendererType::D3D9Hybrid, .profile = 3});
+        Image picture = Noise(320, 240, 1);
+        Image own = Noise(Width(place), Height(place), 2);
+        EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
+        GfxSurface* bound = nullptr;
+        if (row.seamless) {
+            session.SetSeamless(true);
+            const HWND window = session.host.seamless.Open(place, onScreen);
+            if (row.bound) {
+                bound = &session.CreateSurface(1, own.width, own.height);
+                bound->SetTargetHandle(false, window);
+                EXPECT_TRUE(DrawImage(*bound, own, 0, 0));
+            }
+        }
+        ASSERT_EQ(session.EndFrame(), RenderResult::Done);
+        if (!row.repaint) {
+            picture.Fill({5, 5, 9, 9}, 0x123456);
+            EXPECT_TRUE(DrawFill(session.Primary(), {5, 5, 9, 9}, 0x123456));
+        }
+        if (bound) {
+            own.Fill({3, 4, 20, 30}, 0x654321);
+            EXPECT_TRUE(DrawFill(*bound, {3, 4, 20, 30}, 0x654321));
+        }
 
-    const uint64_t presents = platform.GetCounters().presents;
-    const LogCapture log;
-    platform.FailCall("LockRect", E_FAIL, standins::kOnce);
-    EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
-    EXPECT_TRUE(log.Has("tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed."));
-    EXPECT_GT(platform.GetCounters().presents, presents);
-    EXPECT_TRUE(ScreenShows(picture));
+        const uint64_t presents = platform.GetCounters().presents;
+        const LogCapture log;
+        platform.FailCall("LockRect", E_FAIL, standins::kOnce);
+        EXPECT_EQ(row.repaint ? session.Repaint(picture.Bounds()) : session.EndFrame(), row.expected);
+        EXPECT_TRUE(log.Has("tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed.")) << log.Text();
+        EXPECT_EQ(platform.GetCounters().presents > presents, row.expected == RenderResult::Done);
+        if (row.repaint)
+            EXPECT_TRUE(ScreenShows(picture));
+        if (bound)
+            EXPECT_TRUE(ScreenShows(own, {onScreen.left, onScreen.top}));
+    }
 }
 
 TEST(D3D9Renderer, AnUnreadableSettingIsLoggedAndEndsTheReading) {
