@@ -245,14 +245,20 @@ RenderResult D3DRenderer::Flush(bool full, const UpdateRegionHolder* update, Gfx
     });
 }
 
-// A repaint too may show what Direct3D 11 has not yet seen, such as text that was composed without a present. It is
-// made whether or not that flush succeeds: what has reached Direct3D 11 is still worth showing. While seamless windows
-// show surfaces of their own, the windows whose targets were made before still show the LVB, so it is flushed then too.
+// On the hybrid device the LVB is flushed before every present. A repaint too may show what Direct3D 11 has not yet
+// seen, such as text that was composed without a present. While seamless windows show surfaces of their own, the
+// windows whose targets were made before still show the LVB. In both cases the present is made whether or not the
+// flush succeeds: what has reached Direct3D 11 is still worth showing.
 bool D3DRenderer::PrepareLvb(bool full) {
-    if (hybrid_)
-        return FlushLVBTexture() || full || HasActiveVideoSurface();
-    return full || HasActiveVideoSurface() ||
-           (compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget));
+    const bool showsBoundSurfaces = HasActiveVideoSurface();
+    if (hybrid_) {
+        const bool flushed = FlushLVBTexture();
+        return flushed || full || showsBoundSurfaces;
+    }
+    // A repaint shows what was composed before, and seamless targets copy from the LVB and the bound surfaces directly.
+    if (full || showsBoundSurfaces)
+        return true;
+    return compositor_ && compositor_->Compose(nullptr, D3DCompositor::Composition::LvbToTarget);
 }
 
 bool D3DRenderer::ClearRenderTarget(IDirect3DDevice9& device, IDirect3DSurface9& target, const RECT* rect) {
