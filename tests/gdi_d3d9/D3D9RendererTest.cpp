@@ -112,27 +112,33 @@ TEST(D3D9Renderer, FlushesOnlyItsOwnSurfacesAndOnlyWhenDue) {
     EXPECT_EQ(presents(), 2u);
 }
 
-// On the hybrid device the shared LVB is flushed before each present. A frame fails when that flush does, unless
-// seamless windows show surfaces of their own; a repaint presents in any case.
-TEST(D3D9Renderer, AFailedLvbFlushInHybridModeFailsOnlyAFrameThatShowsNoBoundSurface) {
+// Before a present the LVB is prepared: on the hybrid device the shared LVB is flushed each time, otherwise it is
+// composed, but not for a repaint nor while seamless windows show surfaces of their own. A frame fails when its
+// preparation does, unless it shows bound surfaces; a repaint presents in any case.
+TEST(D3D9Renderer, AFrameFailsWithThePreparationOfTheLvbOnlyWhenItShowsNoBoundSurface) {
+    using enum RendererType;
     const struct {
         const char* what;
+        RendererType renderer;
         bool repaint;
         bool seamless;
         bool bound;
         RenderResult expected;
     } cases[] = {
-        {"repaint", true, false, false, RenderResult::Done},
-        {"frame", false, false, false, RenderResult::StepFailed},
-        {"seamless frame", false, true, false, RenderResult::StepFailed},
-        {"seamless frame with a bound surface", false, true, true, RenderResult::Done},
+        {"repaint", D3D9Hybrid, true, false, false, RenderResult::Done},
+        {"frame", D3D9Hybrid, false, false, false, RenderResult::StepFailed},
+        {"seamless frame", D3D9Hybrid, false, true, false, RenderResult::StepFailed},
+        {"seamless frame with a bound surface", D3D9Hybrid, false, true, true, RenderResult::Done},
+        {"seamless frame", D3D9, false, true, false, RenderResult::StepFailed},
+        {"seamless frame with a bound surface", D3D9, false, true, true, RenderResult::Done},
     };
     const RECT place = RectAt(30, 20, 120, 90);
     const RECT onScreen = Moved(place, 400, 300);
     for (const auto& row : cases) {
-        SCOPED_TRACE(row.what);
+        const bool hybrid = row.renderer == D3D9Hybrid;
+        SCOPED_TRACE(std::string(row.what) + (hybrid ? " on the hybrid device" : ""));
         TestPlatform platform;
-        Session session({.renderer = RendererType::D3D9Hybrid, .profile = 3});
+        Session session({.renderer = row.renderer, .profile = 3});
         Image picture = Noise(320, 240, 1);
         Image own = Noise(Width(place), Height(place), 2);
         EXPECT_TRUE(DrawImage(session.Primary(), picture, 0, 0));
@@ -158,9 +164,12 @@ TEST(D3D9Renderer, AFailedLvbFlushInHybridModeFailsOnlyAFrameThatShowsNoBoundSur
 
         const uint64_t presents = platform.GetCounters().presents;
         const LogCapture log;
-        platform.FailCall("LockRect", E_FAIL, standins::kOnce);
+        platform.FailCall(hybrid ? "LockRect" : "BeginScene", E_FAIL, standins::kOnce);
         EXPECT_EQ(row.repaint ? session.Repaint(picture.Bounds()) : session.EndFrame(), row.expected);
-        EXPECT_TRUE(log.Has("tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed.")) << log.Text();
+        const char* const failed = hybrid ? "tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed."
+                                          : "tev::gfx::D3DCompositor::DrawPrimitive";
+        // The flush is made for every present, the composition only for a frame without bound surfaces.
+        EXPECT_EQ(log.Has(failed), hybrid || !row.bound) << log.Text();
         EXPECT_EQ(platform.GetCounters().presents > presents, row.expected == RenderResult::Done);
         if (row.repaint)
             EXPECT_TRUE(ScreenShows(picture));
