@@ -146,6 +146,8 @@ TEST(D3D11Surface, ASavingBlitDrawsThoughTheSavingFailed) {
         {"the wait of Direct3D 11 for the queues", kQueues, "ID3D11DeviceContext4::Wait",
          "D3D12CopyEngine::WaitD3D11ImmediateContextOnD3D12CommandQueues"},
         {"the backup texture", {}, "ID3D11Device::CreateTexture2D", "SaveRect :: could not save {8, 8, 24, 24}."},
+        {"a piece's copy out of the back buffers, in LVB bypass", kBypass, "IDXGISwapChain::GetBuffer",
+         "SaveRect :: could not save {8, 8, 24, 24}."},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
