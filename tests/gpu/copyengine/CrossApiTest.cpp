@@ -25,6 +25,13 @@ protected:
                                        Default);
     }
 
+    // A texture of Direct3D 12's own, known to every queue as a render target.
+    ComPtr<ID3D12Resource> OwnTexture() const {
+        ComPtr<ID3D12Resource> own = Texture12(D3D12_RESOURCE_STATE_RENDER_TARGET);
+        engine->GetQueueManager().SetResourceState(own.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_RENDER_TARGET));
+        return own;
+    }
+
     const Image before = Noise(kWidth, kHeight, 1);
     const Image picture = Noise(kWidth, kHeight, 2);
     ComPtr<ID3D11Texture2D> texture = Texture11(before);
@@ -157,14 +164,7 @@ TEST_F(CrossApi, AFailedCallFailsOneCopyAndLeavesTheQueueWorking) {
 
 // Unlike a shared texture, one of Direct3D 12's own keeps its state from one list to the next.
 TEST_F(CrossApi, AListThatCannotBeClosedPutsBackTheStatesOfItsBarriers) {
-    const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT};
-    const D3D12_RESOURCE_DESC desc = {
-        D3D12_RESOURCE_DIMENSION_TEXTURE2D,     0, kWidth, kHeight, 1, 1, kFormat, {1, 0}, D3D12_TEXTURE_LAYOUT_UNKNOWN,
-        D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
-    ComPtr<ID3D12Resource> own;
-    Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_RENDER_TARGET,
-                                            nullptr, IID_PPV_ARGS(&own)));
-    engine->GetQueueManager().SetResourceState(own.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_RENDER_TARGET));
+    const ComPtr<ID3D12Resource> own = OwnTexture();
     Direct3D12Queue& queue = engine->GetCommandQueue(kDirect);
 
     platform.FailCall("ID3D12GraphicsCommandList::Close", E_OUTOFMEMORY, standins::kOnce);
@@ -181,6 +181,43 @@ TEST_F(CrossApi, AListThatCannotBeClosedPutsBackTheStatesOfItsBarriers) {
     EXPECT_TRUE(SameImage(Read(texture.Get()), picture));
     engine->GetQueueManager().RemoveResource(own.Get());
     ASSERT_EQ(engine->ExecuteAndWaitAllOperationQueue(), S_OK);
+}
+
+// Engines with queue managers of their own, as Direct3D 12 window targets can have, share the states of each kind of
+// queue. What one's queue registers or forgets while the other's list holds a barrier stays when that list cannot be
+// closed.
+TEST_F(CrossApi, AListThatCannotBeClosedLeavesAStateThatAnotherQueueRegisteredAnew) {
+    D3D12CopyEngineParams params = engine->GetParams();
+    params.destination.Reset();
+    params.queueManager.reset();
+    D3D12CopyEngine other(params);
+    ASSERT_TRUE(other.Init("Other", device12.Get(), nullptr, params.flags));
+    ASSERT_NE(&other.GetQueueManager(), &engine->GetQueueManager());
+    const ResourceStateCollection& states = *params.states.direct;
+    const struct {
+        const char* name;
+        std::function<void(ID3D12Resource*)> anew;
+        std::vector<D3D12_RESOURCE_STATES> left;  // none: forgotten
+    } cases[] = {
+        {"registered in another state",
+         [&](ID3D12Resource* own) {
+             other.GetQueueManager().SetResourceState(own, 0, OnEveryQueue(D3D12_RESOURCE_STATE_COPY_SOURCE));
+         },
+         {D3D12_RESOURCE_STATE_COPY_SOURCE}},
+        {"forgotten", [&](ID3D12Resource* own) { other.GetQueueManager().RemoveResource(own); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ComPtr<ID3D12Resource> own = OwnTexture();
+        Direct3D12Queue& queue = engine->GetCommandQueue(kDirect);
+        ASSERT_EQ(queue.TransitionState({{own.Get(), D3D12_RESOURCE_STATE_COPY_DEST}}, Record), S_OK);
+        c.anew(own.Get());
+        platform.FailCall("ID3D12GraphicsCommandList::Close", E_OUTOFMEMORY, standins::kOnce);
+        EXPECT_EQ(queue.Flush(Execute), E_OUTOFMEMORY);
+        const auto known = states.find(own.Get());
+        EXPECT_EQ(known == states.end() ? std::vector<D3D12_RESOURCE_STATES>() : known->second, c.left);
+        engine->GetQueueManager().RemoveResource(own.Get());
+    }
 }
 
 // Each line that goes to the debugger when a call of Direct3D fails, as it is written.

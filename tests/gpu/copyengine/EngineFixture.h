@@ -49,6 +49,25 @@ protected:
         return texture;
     }
 
+    // A render target of Direct3D 12's own, of the pictures' size.
+    ComPtr<ID3D12Resource> Texture12(D3D12_RESOURCE_STATES state) const {
+        const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT};
+        const D3D12_RESOURCE_DESC desc = {D3D12_RESOURCE_DIMENSION_TEXTURE2D,
+                                          0,
+                                          kWidth,
+                                          kHeight,
+                                          1,
+                                          1,
+                                          kFormat,
+                                          {1, 0},
+                                          D3D12_TEXTURE_LAYOUT_UNKNOWN,
+                                          D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
+        ComPtr<ID3D12Resource> texture;
+        Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, state, nullptr,
+                                                IID_PPV_ARGS(&texture)));
+        return texture;
+    }
+
     // On the immediate context, after whatever that has been told to wait for.
     Image Read(ID3D11Texture2D* texture) const {
         const D3D11_TEXTURE2D_DESC desc = {

@@ -35,19 +35,7 @@ protected:
     // The engine's destination serves to read back `texture`, which is black.
     void Start(CopyEngineBehaviour flags = Default, const D3DCommandSettings& settings = {}) {
         engine = Engine(Texture11(model, 0).Get(), flags | kReadback, settings);
-        const D3D12_HEAP_PROPERTIES heap = {.Type = D3D12_HEAP_TYPE_DEFAULT};
-        const D3D12_RESOURCE_DESC desc = {D3D12_RESOURCE_DIMENSION_TEXTURE2D,
-                                          0,
-                                          kWidth,
-                                          kHeight,
-                                          1,
-                                          1,
-                                          kFormat,
-                                          {1, 0},
-                                          D3D12_TEXTURE_LAYOUT_UNKNOWN,
-                                          D3D12_RESOURCE_FLAG_ALLOW_RENDER_TARGET};
-        Check(device12->CreateCommittedResource(&heap, D3D12_HEAP_FLAG_NONE, &desc, D3D12_RESOURCE_STATE_COMMON,
-                                                nullptr, IID_PPV_ARGS(texture.ReleaseAndGetAddressOf())));
+        texture = Texture12(D3D12_RESOURCE_STATE_COMMON);
         engine->GetQueueManager().SetResourceState(texture.Get(), 0, OnEveryQueue(D3D12_RESOURCE_STATE_COMMON));
         model = Image(kWidth, kHeight);
         Check(Draw(model, {.execute = ExecuteAndWait}));
