@@ -17,6 +17,10 @@ D3D12CopyEngine::D3D12CopyEngine(D3D12CopyEngineParams params) {
     ownDestination_ = shared_.destination != nullptr;
 }
 
+// The move takes the record whole, so the class may hold nothing else. Data sizes, as a small member would fit in the
+// record's tail padding.
+static_assert(__datasizeof(D3D12CopyEngine) == __datasizeof(D3D12CopyEngineMembers));
+
 D3D12CopyEngine& D3D12CopyEngine::operator=(D3D12CopyEngine&& other) noexcept {
     if (&other == this)
         return *this;
