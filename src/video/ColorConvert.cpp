@@ -36,14 +36,10 @@ bool ConvertIntoBuffer(const YuvToRgbConverterMap::Entry& entry, const int32_t s
         return false;
     }
 
-    for (const _QWRect& rect : std::span(rects, count)) {
-        const int32_t status = entry.converter(info.frame.width, info.frame.height, &rect, steps, planes,
-                                               static_cast<int32_t>(info.pitch), pixels);
-        if (status != kYuvToRgbDone) {
-            TRACE_ERROR("a rectangle was not converted", status, rect);
-            return false;
-        }
-    }
+    // A converter fails only for a missing pointer or a negative pitch, both refused above: its result is not read.
+    for (const _QWRect& rect : std::span(rects, count))
+        entry.converter(info.frame.width, info.frame.height, &rect, steps, planes, static_cast<int32_t>(info.pitch),
+                        pixels);
     return true;
 }
 

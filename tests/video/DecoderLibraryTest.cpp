@@ -122,7 +122,6 @@ TEST_F(Export, RefusesAPitchThatTheConvertersCannotHold) {
         const TraceCapture traces;
         EXPECT_FALSE(ColorConvertYuvToRgb(ColorspaceYuv420, ColorspaceRgb32, steps_, planes_, &kWhole, 1, &beyond));
         EXPECT_EQ(traces.Count("the destination's pitch is more than a converter takes"), 1u) << pitch;
-        EXPECT_EQ(traces.Count("a rectangle was not converted"), 0u) << pitch;
     }
     EXPECT_EQ(Result(), Image(frame_.Width(), frame_.Height()));
 }
