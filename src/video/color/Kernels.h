@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "vistrel/Types.h"
@@ -46,6 +47,29 @@ inline constexpr std::array<YuvConversion, 7> kYuvConversions = {{
     {ColorspaceYuv444Bgr, ColorspaceRgb32, 1, 1, false, 4},
     {ColorspaceYuv444Bgr, ColorspaceRgb24, 1, 1, false, 3},
 }};
+
+// Whether `conversions` holds each pair that is converted once: every source with either destination, but 4:2:2 only to
+// 24 bits. Seven distinct pairs that are all among those seven are all of them.
+consteval bool HoldsEachPairOnce(std::span<const YuvConversion> conversions) {
+    const auto converted = [](const YuvConversion& conversion) {
+        const bool source = conversion.source == ColorspaceYuv420 || conversion.source == ColorspaceYuv422 ||
+                            conversion.source == ColorspaceYuv444Rgb || conversion.source == ColorspaceYuv444Bgr;
+        const bool destination = conversion.destination == ColorspaceRgb32 || conversion.destination == ColorspaceRgb24;
+        return source && destination &&
+               !(conversion.source == ColorspaceYuv422 && conversion.destination == ColorspaceRgb32);
+    };
+    const auto samePair = [](const YuvConversion& a, const YuvConversion& b) {
+        return a.source == b.source && a.destination == b.destination;
+    };
+    for (size_t index = 0; index < conversions.size(); ++index) {
+        if (!converted(conversions[index]) ||
+            std::ranges::any_of(conversions.first(index),
+                                [&](const YuvConversion& earlier) { return samePair(earlier, conversions[index]); }))
+            return false;
+    }
+    return conversions.size() == 7;
+}
+static_assert(HoldsEachPairOnce(kYuvConversions), "kYuvConversions must hold each of the seven pairs once");
 
 constexpr size_t IndexOf(const YuvConversion& conversion) {
     return std::ranges::find(kYuvConversions, conversion) - kYuvConversions.begin();
