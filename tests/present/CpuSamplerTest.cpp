@@ -54,15 +54,30 @@ void KeepBusy(const Times& from, std::chrono::milliseconds time) {
     done = true;
 }
 
-// First in this program: a measurement that the sampler has made before would hide what the initialisation took.
-TEST(CpuSampler, TheFirstProcessFigureCountsFromTheInitialisation) {
+// Returns once a process measurement is due, whenever the sampler measured last: it has it measure now and waits out
+// the second after that.
+void AwaitProcessMeasurement() {
+    SessionStatistics record = {};
+    for (record.processCpuPercent = kUnwritten; record.processCpuPercent == kUnwritten; Sleep(10))
+        GetProcessCpuUsage(&record);
+    const int64_t measured = GetTickCountMs();
+    while (GetTickCountMs() - measured < 1000)
+        Sleep(10);
+}
+
+// Whatever the sampler measured before, in this test or another, the next measurement counts from the initialisation.
+TEST(CpuSampler, TheProcessFigureAfterAnInitialisationCountsFromIt) {
+    AwaitProcessMeasurement();
     const Times before = Times::Now();
     InitCpuUsageSampler();
     const Times initialised = Times::Now();
     KeepBusy(initialised, std::chrono::milliseconds(300));
     const Times beforeSample = Times::Now();
-    const int16_t percent = GetProcessCpuUsage(nullptr);
+    SessionStatistics record = {};
+    record.processCpuPercent = kUnwritten;
+    const int16_t percent = GetProcessCpuUsage(&record);
     const Times after = Times::Now();
+    ASSERT_EQ(record.processCpuPercent, percent) << "measured, not the last value given again";
     const uint32_t processors = Processors();
     EXPECT_GE(percent, CpuPercent(beforeSample.busy - initialised.busy, after.wall - before.wall, processors) - 1);
     EXPECT_LE(percent, CpuPercent(after.busy - before.busy, beforeSample.wall - initialised.wall, processors) + 1);

@@ -31,6 +31,11 @@ public:
         // By its English name, the counter is found whatever the system's language.
         if (PdhOpenQueryA(nullptr, 0, &query_) == ERROR_SUCCESS &&
             PdhAddEnglishCounterA(query_, kMachineCounter, 0, &counter_) == ERROR_SUCCESS)
+            Start();
+    }
+
+    void Start() {
+        if (counter_)
             PdhCollectQueryData(query_);
     }
 
@@ -52,8 +57,10 @@ public:
         SYSTEM_INFO system = {};
         GetSystemInfo(&system);
         processors_ = system.dwNumberOfProcessors;
-        Measure();
+        Start();
     }
+
+    void Start() { Measure(); }
 
     int16_t Measure() {
         FILETIME wall, created, ended, kernel, user;
@@ -77,6 +84,12 @@ private:
 template <class Load>
 class Figure {
 public:
+    // Takes the readings that the next measurement counts from. The rhythm stays as it is.
+    void Start() {
+        const std::lock_guard lock(mutex_);
+        load_.Start();
+    }
+
     // `field` may be null.
     int16_t Sample(int16_t* field) {
         const std::lock_guard lock(mutex_);
@@ -122,7 +135,9 @@ int64_t GetTickCountMs() {
 }
 
 void InitCpuUsageSampler() {
-    Sampler();
+    CpuUsageSampler& sampler = Sampler();
+    sampler.machine.Start();
+    sampler.process.Start();
 }
 
 int16_t GetTotalCpuUsage(SessionStatistics* record) {

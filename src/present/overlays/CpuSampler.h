@@ -18,7 +18,8 @@ constexpr int64_t TicksToMilliseconds(int64_t ticks, int64_t frequency) {
     return ticks / frequency * kMillisecondsPerSecond + ticks % frequency * kMillisecondsPerSecond / frequency;
 }
 
-// Takes the readings that the first measurements start from. Either measurement does it, when it has not been done.
+// Takes the readings that the next measurements count from, at every call; when no call has, the first measurement
+// takes them. Each figure keeps its one-second rhythm.
 void InitCpuUsageSampler();
 
 // The record may be null.
