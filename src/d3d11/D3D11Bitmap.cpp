@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/util/Edge.h"
 #include "d3d11/D3D11Surface.h"
 
 namespace tev::gfx {
@@ -32,13 +33,9 @@ void D3D11Bitmap::ClearDirtyRects() {
 bool D3D11Bitmap::CopyBitmap(_QWRect area, void* /*unused*/, void* destination, uint32_t pitch, uint8_t fullCopy) {
     constexpr const char* kName = "tev::gfx::D3D11Bitmap::CopyBitmap";
     return renderer_.Locked(kName, false, [&] {
-        try {
+        return GuardedCall(kName, "CopyBitmapImpl()", [&] {
             return CopyBitmapImpl(area, static_cast<uint8_t*>(destination), pitch, fullCopy != 0);
-        } catch (const std::bad_alloc& error) {
-            return Refuse("%s :: CopyBitmapImpl() threw bad_alloc exception: %s.", kName, error.what());
-        } catch (const std::exception& error) {
-            return Refuse("%s :: CopyBitmapImpl() threw exception: %s.", kName, error.what());
-        }
+        });
     });
 }
 

@@ -1,8 +1,12 @@
 #include <d3d9.h>
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "core/RectReports.h"
 #include "core/log/Report.h"
+#include "core/util/Edge.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Printers.h"
 
@@ -51,6 +55,27 @@ TEST(Log, LastErrorIsStoredAndLoggedUnlessZero) {
         EXPECT_EQ(error, code);
     }
     EXPECT_EQ(log.Text(), "f :: call Failed. Last Error  = 126\n");
+}
+
+// The lines that the bitmaps' copies and the LVB's update log, with the names that the bitmaps' copies give.
+TEST(Log, AGuardedCallSaysWhatItThrew) {
+    const struct {
+        void (*work)();
+        const char* line;
+    } cases[] = {
+        {[] { throw std::bad_alloc(); }, "f :: CopyBitmapImpl() threw bad_alloc exception: std::bad_alloc.\n"},
+        {[] { throw std::runtime_error("gone"); }, "f :: CopyBitmapImpl() threw exception: gone.\n"},
+        {[] { throw 1; }, "f :: CopyBitmapImpl() threw an exception.\n"},
+    };
+    for (const auto& [work, line] : cases) {
+        test::LogCapture log;
+        EXPECT_FALSE(GuardedCall("f", "CopyBitmapImpl()", [&] {
+            work();
+            return true;
+        }));
+        EXPECT_EQ(log.Text(), line);
+    }
+    EXPECT_TRUE(GuardedCall("f", "CopyBitmapImpl()", [] { return true; }));
 }
 
 TEST(RectReports, ClippingACopySaysWhatWasCut) {

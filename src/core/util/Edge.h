@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <type_traits>
 
 #include "core/log/Log.h"
@@ -29,6 +30,21 @@ void Guarded(const char* name, Work&& work) noexcept {
         work();
         return true;
     });
+}
+
+// Runs `work`, the `call` (such as "CopyBitmapImpl()") under the operation `name`. An exception is logged, with what
+// it was, and becomes false.
+template <class Work>
+bool GuardedCall(const char* name, const char* call, Work&& work) noexcept {
+    try {
+        return work();
+    } catch (const std::bad_alloc& error) {
+        return Refuse("%s :: %s threw bad_alloc exception: %s.", name, call, error.what());
+    } catch (const std::exception& error) {
+        return Refuse("%s :: %s threw exception: %s.", name, call, error.what());
+    } catch (...) {
+        return Refuse("%s :: %s threw an exception.", name, call);
+    }
 }
 
 // The body of every `Destroy`.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log/Trace.h"
+#include "core/util/Edge.h"
 
 namespace tev::gfx {
 
@@ -12,16 +13,8 @@ GDIBitmap::GDIBitmap(GDISurface& surface, HGDC* dc, HostBitmap* bitmap)
 }
 
 bool GDIBitmap::CopyBitmap(_QWRect area, void* /*unused*/, void* destination, uint32_t pitch, uint8_t fullCopy) {
-    static constexpr char kName[] = "tev::gfx::GDIBitmap::CopyBitmap";
-    try {
-        return CopyBitmapImpl(area, destination, pitch, fullCopy != 0);
-    } catch (const std::bad_alloc& error) {
-        return Refuse("%s :: CopyBitmapImpl() threw bad_alloc exception: %s.", kName, error.what());
-    } catch (const std::exception& error) {
-        return Refuse("%s :: CopyBitmapImpl() threw exception: %s.", kName, error.what());
-    } catch (...) {
-        return Refuse("%s :: CopyBitmapImpl() threw an exception.", kName);
-    }
+    return GuardedCall("tev::gfx::GDIBitmap::CopyBitmap", "CopyBitmapImpl()",
+                       [&] { return CopyBitmapImpl(area, destination, pitch, fullCopy != 0); });
 }
 
 bool GDIBitmap::CopyBitmapImpl(const RECT& area, void* destination, uint32_t pitch, bool fullCopy) {

@@ -2,6 +2,7 @@
 
 #include "core/RectReports.h"
 #include "core/log/Report.h"
+#include "core/util/Edge.h"
 #include "present/SurfacePicture.h"
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
@@ -65,16 +66,8 @@ std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTar
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDC() {
-    constexpr char kName[] = "tev::gfx::D3D9PresentDevice::UpdateLvbFromHDC";
-    try {
-        return UpdateLvbFromHDCImpl();
-    } catch (const std::bad_alloc& error) {
-        return Refuse("%s :: UpdateLvbFromHDCImpl() threw bad_alloc exception: %s.", kName, error.what());
-    } catch (const std::exception& error) {
-        return Refuse("%s :: UpdateLvbFromHDCImpl() threw exception: %s.", kName, error.what());
-    } catch (...) {
-        return Refuse("%s :: UpdateLvbFromHDCImpl() threw an exception.", kName);
-    }
+    return GuardedCall("tev::gfx::D3D9PresentDevice::UpdateLvbFromHDC", "UpdateLvbFromHDCImpl()",
+                       [&] { return UpdateLvbFromHDCImpl(); });
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDCImpl() {

@@ -48,8 +48,8 @@ inline constexpr std::array<YuvConversion, 7> kYuvConversions = {{
     {ColorspaceYuv444Bgr, ColorspaceRgb24, 1, 1, false, 3},
 }};
 
-// Whether `conversions` holds each pair that is converted once: every source with either destination, but 4:2:2 only to
-// 24 bits. Seven distinct pairs that are all among those seven are all of them.
+// Whether `conversions` holds each converted pair once: every source with either destination, but 4:2:2 only to 24
+// bits. Seven distinct pairs that are all among those seven are all of them.
 consteval bool HoldsEachPairOnce(std::span<const YuvConversion> conversions) {
     const auto converted = [](const YuvConversion& conversion) {
         const bool source = conversion.source == ColorspaceYuv420 || conversion.source == ColorspaceYuv422 ||
