@@ -9,6 +9,10 @@
 
 namespace tev::gfx {
 
+// The largest width or height that a window can have, the end of the signed 16-bit range: SetWindowPos cuts a longer
+// side down to it.
+inline constexpr uint32_t kLargestWindowSide = INT16_MAX;
+
 // May outlive its set; its handle is null from then on.
 class IWindow {
 public:

@@ -14,6 +14,13 @@ constexpr bool operator==(const RECT& a, const RECT& b) {
 
 namespace tev::gfx {
 
+struct PixelSize {
+    uint32_t width = 0;
+    uint32_t height = 0;
+
+    bool operator==(const PixelSize&) const = default;
+};
+
 constexpr int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }

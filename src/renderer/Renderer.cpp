@@ -19,6 +19,10 @@ bool IsBound(const GfxSurface& surface) {
     return surface.GetSurfaceId() != kPrimarySurfaceId && surface.GetTargetHandle();
 }
 
+bool Within(PixelSize size, PixelSize largest) {
+    return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
+}
+
 PixelSize Larger(PixelSize a, PixelSize b) {
     return {std::max(a.width, b.width), std::max(a.height, b.height)};
 }
@@ -306,7 +310,7 @@ bool Renderer::UpdateSize(const SizedMode& mode, std::optional<PixelSize> size) 
         return false;
     if (!size) {
         size = mode.askHost();
-        if (!size)
+        if (!size || !CanHaveSize(mode.updateName, *size))
             return false;
         if (*size != this->*mode.size)
             LogInfo(mode.hostSizeChanged, mode.updateName, size->width, size->height);
@@ -344,6 +348,14 @@ void Renderer::SetViewOffset(int32_t x, int32_t y) {
         viewOffset_ = {x, y};
         if (presentDevice_)
             presentDevice_->SetViewOffset(viewOffset_);
+    });
+}
+
+bool Renderer::CanHaveSize(const char* name, PixelSize size) {
+    return Locked(name, false, [&] {
+        const bool fits = Within(size, {kLargestWindowSide, kLargestWindowSide}) &&
+                          (!presentDevice_ || Within(size, presentDevice_->LargestWindowSize()));
+        return fits || Refuse("%s :: invalid width or height. width: %u, height: %u", name, size.width, size.height);
     });
 }
 
@@ -395,15 +407,19 @@ void Renderer::ApplyViewOffset(Renderer* renderer, _QWPoint offset) {
         renderer->SetViewOffset(offset.x, offset.y);
 }
 
+// A size that no render window or back buffer of the renderer can have stops here, and leaves them all as they are.
 void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
-    if (std::exchange(g_appliedViewSize, size) == size || !renderer)
+    if (size == g_appliedViewSize || (renderer && !renderer->CanHaveSize("tev::gfx::Renderer::ApplyViewSize", size)))
+        return;
+    g_appliedViewSize = size;
+    if (!renderer)
         return;
     renderer->ResizeWindow(size);
     renderer->SetViewSize(size.width, size.height);
 }
 
 void Renderer::ApplyMainWindowSize(Renderer* renderer, PixelSize size) {
-    if (!renderer)
+    if (!renderer || !renderer->CanHaveSize("tev::gfx::Renderer::ApplyMainWindowSize", size))
         return;
     renderer->ResizeWindow(size);
     renderer->SetMainWindowSize(size.width, size.height);

@@ -18,13 +18,6 @@ namespace tev::gfx {
 // before the Vorn lock.
 using RendererLock = RecursiveMutex;
 
-struct PixelSize {
-    uint32_t width = 0;
-    uint32_t height = 0;
-
-    bool operator==(const PixelSize&) const = default;
-};
-
 // What the three renderers share. Each one's destructor calls its Uninitialize.
 class Renderer : public GfxRenderer, public LiveObject<Renderer> {
 public:
@@ -127,6 +120,9 @@ private:
     RenderResult FlushBoundSurface(const RECT& box, GfxSurface* surface);
     void AddFlushRectOnPresentDevice(const RECT& rect, bool growToEven);
     void RunVisualization(const _QWDrawHint& hint, const _QWPoint* offset, const _QWRect* rects, uint8_t count);
+    // Whether the render window and the present device's back buffers can have the size; a refusal is logged under
+    // `name`.
+    bool CanHaveSize(const char* name, PixelSize size);
     void ResizeWindow(PixelSize size);
     void SetSize(const SizedMode& mode, PixelSize size);
     bool UpdateSize(const SizedMode& mode, std::optional<PixelSize> size);

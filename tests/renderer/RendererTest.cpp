@@ -156,7 +156,11 @@ TEST_F(RendererBase, AModeTakesItsSizeFromTheHostOrElseKeepsTheLast) {
     Renderer::SetVornMode(&renderer, {.scaling = true});
     EXPECT_EQ(device->geometry_.windowWidth, 160u);
 
+    // A size that no window can have stops where it enters; one that gets further fails there.
     Renderer::ApplyMainWindowSize(&renderer, {0, 7});
+    EXPECT_TRUE(log.Has("tev::gfx::Renderer::ApplyMainWindowSize :: invalid width or height. width: 0, height: 7"));
+    EXPECT_EQ(log.Count("CreateScalingResources failed"), 0u);
+    renderer.SetMainWindowSize(0, 7);
     EXPECT_TRUE(log.Has("SetMainWindowSize: CreateScalingResources failed. 0,7."));
 }
 
@@ -179,6 +183,8 @@ TEST_F(RendererBase, SizesOutsideTheirModeAndWindowsThatDoNotFitAreLogged) {
         log.Has("tev::gfx::Renderer::UpdateWindowSize :: In Scaling mode xWinWidth = 150, yWinHeight = 100. \n"));
     Renderer::SetVornMode(&renderer, {.scrolling = true});
     Renderer::ApplyViewSize(&renderer, {0, 7});
+    EXPECT_TRUE(log.Has("tev::gfx::Renderer::ApplyViewSize :: invalid width or height. width: 0, height: 7"));
+    renderer.SetViewSize(0, 7);
     EXPECT_TRUE(log.Has("tev::gfx::Renderer::SetViewSize: CreateScrollingResources failed. 0,7."));
 
     renderer.SetIWindows(nullptr);

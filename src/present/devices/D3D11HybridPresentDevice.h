@@ -5,6 +5,7 @@
 #include "present/devices/D3D9Lvb.h"
 #include "present/devices/D3DPresentDevice.h"
 #include "present/devices/SharedTexture.h"
+#include "present/targets/DxgiSwapChain.h"
 
 namespace tev::gfx {
 
@@ -21,6 +22,7 @@ public:
     void CopyLvbToWindows(const RECT& rect) override;
     void CopyWindowsToLvb(const RECT& rect) override;
     void DisableLVBBypass() override;
+    PixelSize LargestWindowSize() const override { return kLargestSwapChain; }
 
     ID3D11Device* GetD3D11Device() const { return device_.Get(); }
     const SharedTexture& GetSharedLvb() const { return lvb_; }

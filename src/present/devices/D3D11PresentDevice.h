@@ -11,6 +11,7 @@
 #include "gpu/shaderlib/Visualization.h"
 #include "present/devices/D3D11DeviceSelection.h"
 #include "present/devices/D3DPresentDevice.h"
+#include "present/targets/DxgiSwapChain.h"
 
 namespace tev::gfx {
 
@@ -31,6 +32,7 @@ public:
     void CopyWindowsToLvb(const RECT& rect) override;
     void DisableLVBBypass() override;
     bool CaptureWindow(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) override;
+    PixelSize LargestWindowSize() const override { return kLargestSwapChain; }
 
     ID3D11Device* GetDevice() const { return gpu_.device.Get(); }
     ID3D11DeviceContext* GetImmediateContext() const { return gpu_.context.Get(); }

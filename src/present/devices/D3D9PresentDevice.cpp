@@ -34,6 +34,13 @@ void D3D9PresentDevice::Terminate() {
     lvb_ = {};
 }
 
+PixelSize D3D9PresentDevice::LargestWindowSize() const {
+    D3DCAPS9 caps = {};
+    if (!lvb_.device || FAILED(lvb_.device->GetDeviceCaps(&caps)))
+        return {};
+    return {caps.MaxTextureWidth, caps.MaxTextureHeight};
+}
+
 ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {
     if (!IsOverlayRequired())
         return lvb_.surface;

@@ -20,6 +20,8 @@ public:
     void Terminate() override;
     // False when nothing is dirty.
     bool UpdateLvbFromHDC() override;
+    // As the device's capabilities tell; none when it does not.
+    PixelSize LargestWindowSize() const override;
 
 private:
     bool OwnsOverlayCopy() const override { return false; }

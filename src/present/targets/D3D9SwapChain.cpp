@@ -7,7 +7,7 @@
 namespace tev::gfx {
 
 bool D3D9SwapChain::Create(const char* caller, IDirect3DDevice9& device, D3DPRESENT_PARAMETERS parameters, HWND window,
-                           int32_t width, int32_t height) {
+                           uint32_t width, uint32_t height) {
     Reset();
     parameters.BackBufferWidth = width;
     parameters.BackBufferHeight = height;

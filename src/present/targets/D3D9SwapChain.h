@@ -15,7 +15,7 @@ class D3D9SwapChain {
 public:
     // Releases the old one first.
     bool Create(const char* caller, IDirect3DDevice9& device, D3DPRESENT_PARAMETERS parameters, HWND window,
-                int32_t width, int32_t height);
+                uint32_t width, uint32_t height);
     void Reset() { swapChain_.Reset(); }
     IDirect3DSwapChain9* Get() const { return swapChain_.Get(); }
 

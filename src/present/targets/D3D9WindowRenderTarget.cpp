@@ -31,8 +31,9 @@ bool D3D9WindowRenderTarget::Init(const std::shared_ptr<IWindow>& window) {
         return false;
     window_ = window;
     const RECT place = window->GetSessionRect();
+    const auto even = [](int32_t side) { return static_cast<uint32_t>(std::max(side, 0)) & ~1U; };
     return windowSwapChain_.Create("tev::gfx::D3D9WindowRenderTarget::Init", *device_.Get(), parameters_,
-                                   window->GetHwnd(), Width(place) & ~1, Height(place) & ~1);
+                                   window->GetHwnd(), even(Width(place)), even(Height(place)));
 }
 
 void D3D9WindowRenderTarget::Terminate() {
@@ -45,7 +46,7 @@ void D3D9WindowRenderTarget::Terminate() {
     window_.reset();
 }
 
-bool D3D9WindowRenderTarget::CreateSwapChain(D3D9SwapChain& swapChain, int32_t width, int32_t height) {
+bool D3D9WindowRenderTarget::CreateSwapChain(D3D9SwapChain& swapChain, uint32_t width, uint32_t height) {
     return swapChain.Create("tev::gfx::D3D9WindowRenderTarget::CreateSwapChain", *device_.Get(), parameters_,
                             window_->GetHwnd(), width, height);
 }
@@ -78,8 +79,13 @@ bool D3D9WindowRenderTarget::Resize(const PresentGeometry& geometry) {
     const VornMode mode = RendererVornMode();
     if (!mode.UsesSingleWindow())
         return true;
-    if (!(mode.scrolling ? window_->Resize(geometry.viewWidth, geometry.viewHeight)
-                         : window_->Resize(geometry.windowWidth, geometry.windowHeight)))
+    const PixelSize size = mode.scrolling ? PixelSize{geometry.viewWidth, geometry.viewHeight}
+                                          : PixelSize{geometry.windowWidth, geometry.windowHeight};
+    // The renderer refuses a larger size before it gets here. The window takes signed sides, so none is narrowed
+    // unchecked.
+    if (size.width > kLargestWindowSide || size.height > kLargestWindowSide)
+        return Refuse("%s :: invalid width or height. width: %u, height: %u", kName, size.width, size.height);
+    if (!window_->Resize(static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)))
         return Refuse("%s :: IWindow::Resize failed", kName);
     return mode.scrolling ? CreateScrollSwapChain(kName, geometry) : CreateScaleSwapChain(kName, geometry);
 }

@@ -19,7 +19,7 @@ public:
     RenderResult Present(std::span<const RECT> dirtyRects, const PresentGeometry& geometry) override;
 
 private:
-    bool CreateSwapChain(D3D9SwapChain& swapChain, int32_t width, int32_t height);
+    bool CreateSwapChain(D3D9SwapChain& swapChain, uint32_t width, uint32_t height);
     bool CreateScrollSwapChain(const char* caller, const PresentGeometry& geometry);
     bool CreateScaleSwapChain(const char* caller, const PresentGeometry& geometry);
 

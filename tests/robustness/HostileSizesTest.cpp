@@ -1,0 +1,333 @@
+// View and main window sizes that no window or back buffer of a renderer can have, sent as a host may send them, on
+// Wine's own libraries (no stand-ins): Wine takes such sizes with success and then cannot make the textures, so only
+// there does handing them on show. Each is refused where it enters: the render window and the swap chains keep their
+// sizes, and what the host draws afterwards reads back right.
+#include <d3d11.h>
+#include <d3d9.h>
+#include <dxgi1_2.h>
+
+#include <algorithm>
+#include <mutex>
+#include <sstream>
+
+#include "core/IWindows.h"
+#include "core/host/VornMode.h"
+#include "present/targets/D3D9WindowRenderTarget.h"
+#include "standins/platform/hooks/MethodHooks.h"
+#include "tests/support/RealD3D9.h"
+#include "tests/support/Registry.h"
+#include "tests/support/scenarios/Direct3D9Configurations.h"
+
+namespace tev::gfx {
+
+inline std::ostream& operator<<(std::ostream& out, const PixelSize& size) {
+    return out << size.width << " x " << size.height;
+}
+
+}  // namespace tev::gfx
+
+namespace test {
+namespace {
+
+using tev::gfx::PixelSize;
+
+std::string Listed(const std::vector<PixelSize>& sizes) {
+    std::ostringstream out;
+    out << "swap chains of";
+    for (const PixelSize& size : sizes)
+        out << ' ' << size;
+    return out.str();
+}
+
+// Every size that the process asks of Wine's swap chains, through the methods of Wine's own objects. Wine's objects of
+// one class share one method table, so the hooks on the test's own objects catch the DLL's calls too.
+class SwapChainSizes {
+public:
+    SwapChainSizes() {
+        const RealD3D9 d3d9;
+        D3DCAPS9 caps = {};
+        Require(d3d9.device->GetDeviceCaps(&caps));
+        direct3D9Largest_ = {caps.MaxTextureWidth, caps.MaxTextureHeight};
+        hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateAdditionalSwapChain, &CreateAdditional,
+                       &realCreateAdditional_);
+
+        ComPtr<ID3D11Device> device;
+        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
+                                  nullptr, nullptr));
+        ComPtr<IDXGIDevice> dxgiDevice;
+        ComPtr<IDXGIAdapter> adapter;
+        ComPtr<IDXGIFactory2> factory;
+        Require(device.As(&dxgiDevice));
+        Require(dxgiDevice->GetAdapter(&adapter));
+        Require(adapter->GetParent(IID_PPV_ARGS(&factory)));
+        const DXGI_SWAP_CHAIN_DESC1 desc = {.Width = 64,
+                                            .Height = 64,
+                                            .Format = DXGI_FORMAT_B8G8R8A8_UNORM,
+                                            .SampleDesc = {1, 0},
+                                            .BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                            .BufferCount = 2,
+                                            .SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
+        ComPtr<IDXGISwapChain1> swapChain;
+        Require(factory->CreateSwapChainForHwnd(device.Get(), window_.get(), &desc, nullptr, nullptr, &swapChain));
+        hooks_.Replace(factory.Get(), &IDXGIFactory2::CreateSwapChainForHwnd, &CreateForHwnd, &realCreateForHwnd_);
+        hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::ResizeBuffers, &Resize, &realResize_);
+        Taken();
+    }
+
+    // Since the last call.
+    static std::vector<PixelSize> Taken() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(taken_, {});
+    }
+
+    PixelSize Direct3D9Largest() const { return direct3D9Largest_; }
+
+private:
+    static void Note(UINT width, UINT height) {
+        const std::lock_guard lock(mutex_);
+        taken_.push_back({width, height});
+    }
+
+    static HRESULT CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
+                                    IDirect3DSwapChain9** swapChain) {
+        Note(parameters->BackBufferWidth, parameters->BackBufferHeight);
+        return realCreateAdditional_(self, parameters, swapChain);
+    }
+
+    static HRESULT CreateForHwnd(IDXGIFactory2* self, IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,
+                                 const DXGI_SWAP_CHAIN_FULLSCREEN_DESC* fullScreen, IDXGIOutput* output,
+                                 IDXGISwapChain1** swapChain) {
+        Note(desc->Width, desc->Height);
+        return realCreateForHwnd_(self, device, window, desc, fullScreen, output, swapChain);
+    }
+
+    static HRESULT Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) {
+        Note(width, height);
+        return realResize_(self, count, width, height, format, flags);
+    }
+
+    static inline std::mutex mutex_;
+    static inline std::vector<PixelSize> taken_;
+    static inline decltype(&CreateAdditional) realCreateAdditional_;
+    static inline decltype(&CreateForHwnd) realCreateForHwnd_;
+    static inline decltype(&Resize) realResize_;
+
+    tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window_{
+        CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)};
+    PixelSize direct3D9Largest_;
+    standins::MethodHooks hooks_;
+};
+
+enum class Largest { Window, Direct3D9, Direct3D11 };
+
+struct Kind {
+    const char* name;
+    SessionOptions options;
+    Largest largest;
+    friend std::ostream& operator<<(std::ostream& out, const Kind& kind) { return out << kind.name; }
+};
+
+const Kind kKinds[] = {
+    {"Gdi", {}, Largest::Window},
+    {"GdiOnD3D9", GdiPresentingThrough(tev::gfx::PresentDeviceKind::D3D9), Largest::Direct3D9},
+    {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Largest::Direct3D9},
+    {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Largest::Direct3D11},
+};
+
+// Each mode starts at the session's size, which resizes no render window: plain Wine hangs when the host's thread
+// resizes one of the Direct3D 9 renderer's (see DESIGN.md).
+constexpr PixelSize kWorking = {320, 240};
+constexpr SIZE kWorkingWindow = {kWorking.width, kWorking.height};
+
+// A way in which a host gives a size: `enter` sets the mode up at a working size, `send` gives the size.
+struct Way {
+    const char* name;
+    void (*enter)(Session& session);
+    void (*send)(Session& session, PixelSize size);
+};
+
+void SendGraphParams(Session& session, GfxGraphParams params) {
+    session.library.GfxSetGraphParam(&session.Renderer(), &params);
+}
+
+const Way kWays[] = {
+    {"the main window's size while scaling", [](Session& session) { session.Scale(kWorkingWindow); },
+     [](Session& session, PixelSize size) {
+         SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
+                                   .mainWindowWidth = size.width,
+                                   .mainWindowHeight = size.height,
+                                   .scaling = 1});
+     }},
+    {"the view's size while scrolling", [](Session& session) { session.Scroll(kWorkingWindow, {}); },
+     [](Session& session, PixelSize size) {
+         SendGraphParams(session, {.flags = GfxGraphParams::kApplyViewSize,
+                                   .viewWidth = size.width,
+                                   .viewHeight = size.height,
+                                   .scrolling = 1});
+     }},
+    {"the main window's size in neither mode", [](Session& session) { session.ShowUnscaled(); },
+     [](Session& session, PixelSize size) {
+         SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
+                                   .mainWindowWidth = size.width,
+                                   .mainWindowHeight = size.height});
+     }},
+    {"the host's answer when scaling begins", [](Session& session) { session.ShowUnscaled(); },
+     [](Session& session, PixelSize size) {
+         session.host.answers.windowSize = {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+         SendGraphParams(session, {.scaling = 1});
+     }},
+};
+
+class HostileSizes : public testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override {
+        // As Direct3D 11 runs on plain Wine elsewhere: without the copy engine.
+        registry_.SetUser(L"CopyEngineBehaviour", 0);
+        session.emplace(GetParam().options);
+        picture = Noise(320, 240, 1);
+        Draw(picture, 0, 0);
+    }
+
+    PixelSize Largest() const {
+        constexpr uint32_t kDirect3D11 = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+        switch (GetParam().largest) {
+            case Largest::Direct3D9:
+                return sizes_.Direct3D9Largest();
+            case Largest::Direct3D11:
+                return {kDirect3D11, kDirect3D11};
+            default:
+                return {tev::gfx::kLargestWindowSide, tev::gfx::kLargestWindowSide};
+        }
+    }
+
+    bool CanHave(PixelSize size) const {
+        const PixelSize largest = Largest();
+        return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
+    }
+
+    RECT RenderWindowRect() const {
+        RECT rect = {};
+        EXPECT_TRUE(GetWindowRect(GetWindow(session->host.MainWindow(), GW_CHILD), &rect));
+        return rect;
+    }
+
+    void Draw(const Image& image, int x, int y) {
+        picture.Paste(image, x, y);
+        EXPECT_TRUE(DrawImage(session->Primary(), image, x, y));
+        EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+    }
+
+    // A few frames, each of which reads back as drawn.
+    testing::AssertionResult LaterFramesReadBack() {
+        for (int frame = 0; frame < 3; ++frame) {
+            Draw(Noise(70, 50, ++seed_), 37 * frame, 29 * frame);
+            if (testing::AssertionResult result = SameImage(ReadBack(session->Primary()), picture); !result)
+                return result << " in frame " << frame;
+        }
+        return testing::AssertionSuccess();
+    }
+
+    Registry registry_;
+    SwapChainSizes sizes_;
+    std::optional<Session> session;
+    Image picture;
+
+private:
+    uint32_t seed_ = 1;
+};
+
+INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(kKinds), testing::PrintToStringParamName());
+
+// Each renderer refuses by what its present device shows through: only the windows of the GDI present device take the
+// sides above the largest texture.
+TEST_P(HostileSizes, ASizeThatNoWindowOrBackBufferCanHaveIsRefusedWhereItEnters) {
+    constexpr uint32_t kNegative = 4294966963;  // -333 once narrowed to int32_t
+    constexpr uint32_t kAboveDirect3D11 = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION + 1;
+    const PixelSize sizes[] = {{UINT32_MAX, 150},
+                               {200, UINT32_MAX},
+                               {kNegative, kNegative},
+                               {INT32_MAX, 150},
+                               {200, INT32_MAX},
+                               {kAboveDirect3D11, 150},
+                               {200, kAboveDirect3D11},
+                               {0, 150},
+                               {200, 0},
+                               {0, 0}};
+    for (const Way& way : kWays) {
+        for (const PixelSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << way.name << ": " << size);
+            way.enter(*session);
+            ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+            const RECT window = RenderWindowRect();
+            SwapChainSizes::Taken();
+
+            way.send(*session, size);
+            const std::vector<PixelSize> given = SwapChainSizes::Taken();
+            if (CanHave(size)) {
+                EXPECT_TRUE(std::ranges::all_of(given, [&](PixelSize side) { return CanHave(side); })) << Listed(given);
+            } else {
+                // The host's answer leaves the mode at the size that the host gave before, made anew.
+                EXPECT_EQ(RenderWindowRect(), window);
+                EXPECT_TRUE(std::ranges::all_of(given, [](PixelSize side) { return side == kWorking; }))
+                    << Listed(given);
+            }
+            ASSERT_TRUE(LaterFramesReadBack());
+            EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+            session->host.answers.windowSize = {};
+        }
+    }
+}
+
+// A window that only notes what it is asked for.
+struct NotingWindow final : tev::gfx::IWindow {
+    bool Init(HWND, const RECT&, const RECT&, bool, bool) override { return true; }
+    bool Recreate() override { return true; }
+    bool Resize(int32_t width, int32_t height) override {
+        resizes.push_back({width, height});
+        return true;
+    }
+    void Uninit() override {}
+    HWND GetHwnd() const override { return window.get(); }
+    RECT GetSessionRect() const override { return {0, 0, 64, 48}; }
+    RECT GetWindowRect() const override { return {0, 0, 64, 48}; }
+
+    std::vector<std::pair<int32_t, int32_t>> resizes;
+    tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
+        CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
+};
+
+// At the class, which no host reaches with such a size since the renderer refuses it first: the Direct3D 9 window
+// target narrows no size for its window or its swap chains unchecked.
+TEST(HostileSizesAtTheClass, TheDirect3D9WindowTargetRefusesASizeThatNoWindowCanHave) {
+    using tev::gfx::g_rendererVornMode;
+    const SwapChainSizes sizes;
+    const RealD3D9 d3d9;
+    const auto window = std::make_shared<NotingWindow>();
+    D3DPRESENT_PARAMETERS parameters = {.BackBufferFormat = D3DFMT_A8R8G8B8,
+                                        .BackBufferCount = 1,
+                                        .SwapEffect = D3DSWAPEFFECT_DISCARD,
+                                        .Windowed = TRUE};
+    tev::gfx::D3D9WindowRenderTarget target(parameters, d3d9.device.Get(), d3d9.RenderTarget(64, 48, 0).Get());
+    ASSERT_TRUE(target.Init(window));
+    EXPECT_EQ(SwapChainSizes::Taken(), (std::vector<PixelSize>{{64, 48}}));
+    for (const tev::gfx::VornMode mode : {tev::gfx::VornMode{.scrolling = true}, tev::gfx::VornMode{.scaling = true}}) {
+        g_rendererVornMode = mode;
+        for (const uint32_t side :
+             {UINT32_MAX, 4294966963U, uint32_t{INT32_MAX} + 1, tev::gfx::kLargestWindowSide + 1}) {
+            SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling << ", side " << side);
+            const tev::gfx::PresentGeometry geometry = {.lvbWidth = 64,
+                                                        .lvbHeight = 48,
+                                                        .viewWidth = side,
+                                                        .viewHeight = 40,
+                                                        .windowWidth = side,
+                                                        .windowHeight = 40};
+            EXPECT_FALSE(target.Resize(geometry));
+            EXPECT_EQ(window->resizes, (std::vector<std::pair<int32_t, int32_t>>{}));
+            EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+        }
+    }
+    g_rendererVornMode = tev::gfx::VornMode{};
+}
+
+}  // namespace
+}  // namespace test
