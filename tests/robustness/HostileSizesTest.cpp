@@ -134,8 +134,8 @@ const Kind kKinds[] = {
     {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Largest::Direct3D11},
 };
 
-// Each mode starts at the session's size, which resizes no render window: plain Wine hangs when the host's thread
-// resizes one of the Direct3D 9 renderer's (see DESIGN.md).
+// Each mode starts at the session's size, which resizes no render window: plain Wine, with its command thread off, can
+// hang when the host's thread resizes one of the Direct3D 9 renderer's.
 constexpr PixelSize kWorking = {320, 240};
 constexpr SIZE kWorkingWindow = {kWorking.width, kWorking.height};
 
