@@ -21,6 +21,11 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
+// Whether a window, a swap chain or a texture can have the size, when none can be larger than `largest`.
+constexpr bool Fits(PixelSize size, PixelSize largest) {
+    return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
+}
+
 constexpr int32_t Saturate(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }

@@ -37,6 +37,13 @@ bool ReadsWithinCapacityLogged(const char* name, const RECT& source, uint32_t bi
     return false;
 }
 
+bool FitsLogged(const char* name, PixelSize size, PixelSize largest) {
+    if (Fits(size, largest))
+        return true;
+    LogError("%s :: invalid width or height. width: %u, height: %u", name, size.width, size.height);
+    return false;
+}
+
 void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id) {
     constexpr size_t kMaxDirtyRects = 100;
     if (rects.size() <= kMaxDirtyRects)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/RectReports.h"
 #include "core/config/Configuration.h"
 #include "core/host/Host.h"
 #include "renderer/DrawRules.h"
@@ -19,12 +20,12 @@ bool IsBound(const GfxSurface& surface) {
     return surface.GetSurfaceId() != kPrimarySurfaceId && surface.GetTargetHandle();
 }
 
-bool Within(PixelSize size, PixelSize largest) {
-    return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
-}
-
 PixelSize Larger(PixelSize a, PixelSize b) {
     return {std::max(a.width, b.width), std::max(a.height, b.height)};
+}
+
+PixelSize Smaller(PixelSize a, PixelSize b) {
+    return {std::min(a.width, b.width), std::min(a.height, b.height)};
 }
 
 PixelSize LargestMonitorSize(const SessionLayout& layout) {
@@ -310,7 +311,7 @@ bool Renderer::UpdateSize(const SizedMode& mode, std::optional<PixelSize> size) 
         return false;
     if (!size) {
         size = mode.askHost();
-        if (!size || !CanHaveSize(mode.updateName, *size))
+        if (!size || !CanHaveSize(this, mode.updateName, *size))
             return false;
         if (*size != this->*mode.size)
             LogInfo(mode.hostSizeChanged, mode.updateName, size->width, size->height);
@@ -351,11 +352,13 @@ void Renderer::SetViewOffset(int32_t x, int32_t y) {
     });
 }
 
-bool Renderer::CanHaveSize(const char* name, PixelSize size) {
-    return Locked(name, false, [&] {
-        const bool fits = Within(size, {kLargestWindowSide, kLargestWindowSide}) &&
-                          (!presentDevice_ || Within(size, presentDevice_->LargestWindowSize()));
-        return fits || Refuse("%s :: invalid width or height. width: %u, height: %u", name, size.width, size.height);
+bool Renderer::CanHaveSize(Renderer* renderer, const char* name, PixelSize size) {
+    const PixelSize largest = {kLargestWindowSide, kLargestWindowSide};
+    if (!renderer)
+        return FitsLogged(name, size, largest);
+    return renderer->Locked(name, false, [&] {
+        const PresentDevice* device = renderer->presentDevice_.get();
+        return FitsLogged(name, size, device ? Smaller(largest, device->LargestTextureSize()) : largest);
     });
 }
 
@@ -408,21 +411,27 @@ void Renderer::ApplyViewOffset(Renderer* renderer, _QWPoint offset) {
 }
 
 // A size that no render window or back buffer of the renderer can have stops here, and leaves them all as they are.
+// Without a renderer, only a window's limits are known.
 void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
-    if (size == g_appliedViewSize || (renderer && !renderer->CanHaveSize("tev::gfx::Renderer::ApplyViewSize", size)))
+    if (size == g_appliedViewSize)
+        return;
+    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyViewSize", size);
+    if (!fits)
         return;
     g_appliedViewSize = size;
-    if (!renderer)
-        return;
-    renderer->ResizeWindow(size);
-    renderer->SetViewSize(size.width, size.height);
+    if (renderer)
+        renderer->ApplySize(size, &Renderer::SetViewSize);
 }
 
 void Renderer::ApplyMainWindowSize(Renderer* renderer, PixelSize size) {
-    if (!renderer || !renderer->CanHaveSize("tev::gfx::Renderer::ApplyMainWindowSize", size))
-        return;
-    renderer->ResizeWindow(size);
-    renderer->SetMainWindowSize(size.width, size.height);
+    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyMainWindowSize", size);
+    if (fits && renderer)
+        renderer->ApplySize(size, &Renderer::SetMainWindowSize);
+}
+
+void Renderer::ApplySize(PixelSize size, void (Renderer::*set)(uint32_t width, uint32_t height)) {
+    ResizeWindow(size);
+    (this->*set)(size.width, size.height);
 }
 
 }  // namespace tev::gfx

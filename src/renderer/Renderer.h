@@ -121,8 +121,10 @@ private:
     void AddFlushRectOnPresentDevice(const RECT& rect, bool growToEven);
     void RunVisualization(const _QWDrawHint& hint, const _QWPoint* offset, const _QWRect* rects, uint8_t count);
     // Whether the render window and the present device's back buffers can have the size; a refusal is logged under
-    // `name`.
-    bool CanHaveSize(const char* name, PixelSize size);
+    // `name`. Without a renderer, or before it has a present device, only the window's limits count.
+    static bool CanHaveSize(Renderer* renderer, const char* name, PixelSize size);
+    // Both of the host's sizes take the same steps: the render window first, then the present device.
+    void ApplySize(PixelSize size, void (Renderer::*set)(uint32_t width, uint32_t height));
     void ResizeWindow(PixelSize size);
     void SetSize(const SizedMode& mode, PixelSize size);
     bool UpdateSize(const SizedMode& mode, std::optional<PixelSize> size);

@@ -14,17 +14,8 @@
 #include "core/host/VornMode.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
 #include "standins/platform/hooks/MethodHooks.h"
+#include "tests/support/PlainWine.h"
 #include "tests/support/RealD3D9.h"
-#include "tests/support/Registry.h"
-#include "tests/support/scenarios/Direct3D9Configurations.h"
-
-namespace tev::gfx {
-
-inline std::ostream& operator<<(std::ostream& out, const PixelSize& size) {
-    return out << size.width << " x " << size.height;
-}
-
-}  // namespace tev::gfx
 
 namespace test {
 namespace {
@@ -118,22 +109,6 @@ private:
     standins::MethodHooks hooks_;
 };
 
-enum class Largest { Window, Direct3D9, Direct3D11 };
-
-struct Kind {
-    const char* name;
-    SessionOptions options;
-    Largest largest;
-    friend std::ostream& operator<<(std::ostream& out, const Kind& kind) { return out << kind.name; }
-};
-
-const Kind kKinds[] = {
-    {"Gdi", {}, Largest::Window},
-    {"GdiOnD3D9", GdiPresentingThrough(tev::gfx::PresentDeviceKind::D3D9), Largest::Direct3D9},
-    {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Largest::Direct3D9},
-    {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Largest::Direct3D11},
-};
-
 // Each mode starts at the session's size, which resizes no render window: plain Wine, with its command thread off, can
 // hang when the host's thread resizes one of the Direct3D 9 renderer's.
 constexpr PixelSize kWorking = {320, 240};
@@ -178,11 +153,9 @@ const Way kWays[] = {
      }},
 };
 
-class HostileSizes : public testing::TestWithParam<Kind> {
+class HostileSizes : public OnPlainWine {
 protected:
     void SetUp() override {
-        // As Direct3D 11 runs on plain Wine elsewhere: without the copy engine.
-        registry_.SetUser(L"CopyEngineBehaviour", 0);
         session.emplace(GetParam().options);
         picture = Noise(320, 240, 1);
         Draw(picture, 0, 0);
@@ -190,10 +163,10 @@ protected:
 
     PixelSize Largest() const {
         constexpr uint32_t kDirect3D11 = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
-        switch (GetParam().largest) {
-            case Largest::Direct3D9:
+        switch (GetParam().presenter) {
+            case Presenter::Direct3D9:
                 return sizes_.Direct3D9Largest();
-            case Largest::Direct3D11:
+            case Presenter::Direct3D11:
                 return {kDirect3D11, kDirect3D11};
             default:
                 return {tev::gfx::kLargestWindowSide, tev::gfx::kLargestWindowSide};
@@ -227,7 +200,6 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    Registry registry_;
     SwapChainSizes sizes_;
     std::optional<Session> session;
     Image picture;
@@ -236,7 +208,7 @@ private:
     uint32_t seed_ = 1;
 };
 
-INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(kKinds), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(kPlainWineKinds), testing::PrintToStringParamName());
 
 // Each renderer refuses by what its present device shows through: only the windows of the GDI present device take the
 // sides above the largest texture.

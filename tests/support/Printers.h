@@ -11,3 +11,11 @@ inline std::ostream& operator<<(std::ostream& out, const RECT& rect) {
 inline std::ostream& operator<<(std::ostream& out, RenderResult result) {
     return out << "RenderResult " << static_cast<int>(result);
 }
+
+namespace tev::gfx {
+
+inline std::ostream& operator<<(std::ostream& out, const PixelSize& size) {
+    return out << size.width << " x " << size.height;
+}
+
+}  // namespace tev::gfx

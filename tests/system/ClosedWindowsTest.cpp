@@ -1,8 +1,7 @@
 // Seamless windows that the host has closed, on Wine's own devices. There a swap chain made on the handle of a closed
 // window is accepted; its present then fails, and the device skips the draws that follow while reporting success.
 #include "tests/support/LogCapture.h"
-#include "tests/support/Registry.h"
-#include "tests/support/Session.h"
+#include "tests/support/PlainWine.h"
 #include "tests/support/hostile/GoneWindows.h"
 
 namespace test {
@@ -13,28 +12,13 @@ constexpr uint32_t kHeight = 150;
 constexpr RECT kClosedPlace = RectAt(30, 20, 100, 80);
 constexpr RECT kOpenPlace = RectAt(90, 60, 80, 70);
 
-struct Kind {
-    const char* name;
-    SessionOptions options;
-
-    friend std::ostream& operator<<(std::ostream& out, const Kind& kind) { return out << kind.name; }
-};
-
-const Kind kKinds[] = {
-    {"Gdi", {}},
-    {"Direct3D9", {.renderer = RendererType::D3D9, .profile = 3}},
-    {"Direct3D11", {.renderer = RendererType::D3D11, .profile = 4}},
-};
-
-class ClosedWindows : public testing::TestWithParam<Kind> {
+class ClosedWindows : public OnPlainWine {
 protected:
     ClosedWindows() {
-        // Direct3D 11 alone, with no copy engine beside it.
-        registry_.SetUser(L"CopyEngineBehaviour", 0);
-        SessionOptions options = GetParam().options;
-        options.width = kWidth;
-        options.height = kHeight;
-        session.emplace(options);
+        session.emplace(Options([](SessionOptions& options) {
+            options.width = kWidth;
+            options.height = kHeight;
+        }));
         Frame();
         session->SetSeamless(true);
     }
@@ -73,7 +57,6 @@ protected:
     void Register(GoneWindows& gone) { session->library.GfxRegisterSeamless(&session->Renderer(), gone.Head()); }
 
 private:
-    Registry registry_;
     uint32_t frame_ = 0;
 
 protected:
@@ -101,7 +84,7 @@ TEST_P(ClosedWindows, AWindowThatClosesAfterItsTargetWasMadeLosesTheTarget) {
     EXPECT_TRUE(log.Has("has gone, its seamless render target is released"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, ClosedWindows, testing::ValuesIn(kKinds), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, ClosedWindows, testing::ValuesIn(kPlainWineKinds), testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace test

@@ -209,9 +209,12 @@ RenderResult GDIRenderer::Present(bool full) {
     const bool bound = HasActiveVideoSurface();
     // While seamless windows show surfaces of their own, the windows whose targets were made before still show the
     // LVB; only then may it have nothing to update.
-    if (!full && !presentDevice_->UpdateLvbFromHDC() && !bound) {
-        LogError("%s :: PresentDevice::UpdateLvbFromHDC failed.", kName);
-        return RenderResult::StepFailed;
+    if (!full) {
+        const bool updated = presentDevice_->UpdateLvbFromHDC();
+        if (!updated && !bound) {
+            LogError("%s :: PresentDevice::UpdateLvbFromHDC failed.", kName);
+            return RenderResult::StepFailed;
+        }
     }
     const RenderResult result = presentDevice_->Present(full);
     if (result == RenderResult::Done)

@@ -22,7 +22,7 @@ public:
     void CopyLvbToWindows(const RECT& rect) override;
     void CopyWindowsToLvb(const RECT& rect) override;
     void DisableLVBBypass() override;
-    PixelSize LargestWindowSize() const override { return kLargestSwapChain; }
+    PixelSize LargestTextureSize() const override { return kLargestTexture; }
 
     ID3D11Device* GetD3D11Device() const { return device_.Get(); }
     const SharedTexture& GetSharedLvb() const { return lvb_; }

@@ -32,7 +32,7 @@ public:
     void CopyWindowsToLvb(const RECT& rect) override;
     void DisableLVBBypass() override;
     bool CaptureWindow(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) override;
-    PixelSize LargestWindowSize() const override { return kLargestSwapChain; }
+    PixelSize LargestTextureSize() const override { return kLargestTexture; }
 
     ID3D11Device* GetDevice() const { return gpu_.device.Get(); }
     ID3D11DeviceContext* GetImmediateContext() const { return gpu_.context.Get(); }

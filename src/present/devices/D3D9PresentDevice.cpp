@@ -34,7 +34,7 @@ void D3D9PresentDevice::Terminate() {
     lvb_ = {};
 }
 
-PixelSize D3D9PresentDevice::LargestWindowSize() const {
+PixelSize D3D9PresentDevice::LargestTextureSize() const {
     D3DCAPS9 caps = {};
     if (!lvb_.device || FAILED(lvb_.device->GetDeviceCaps(&caps)))
         return {};

@@ -21,7 +21,7 @@ public:
     // False when nothing is dirty.
     bool UpdateLvbFromHDC() override;
     // As the device's capabilities tell; none when it does not.
-    PixelSize LargestWindowSize() const override;
+    PixelSize LargestTextureSize() const override;
 
 private:
     bool OwnsOverlayCopy() const override { return false; }

@@ -5,6 +5,7 @@
 
 #include "core/host/Host.h"
 #include "core/host/VornMode.h"
+#include "core/RectReports.h"
 #include "core/log/Log.h"
 #include "present/SurfacePicture.h"
 
@@ -122,8 +123,8 @@ void PresentDevice::ForgetSizes() {
 
 bool PresentDevice::Resize(uint32_t width, uint32_t height) {
     constexpr char kName[] = "tev::gfx::PresentDevice::Resize";
-    if (width == 0 || height == 0)
-        return Refuse("%s :: invalid width or height. width: %u, height: %u", kName, width, height);
+    if (!FitsLogged(kName, {width, height}, LargestTextureSize()))
+        return false;
     if (windowTargets_.size() > 1) {
         LogInfo("%s :: Ignore resize in case of multi monitor. Is this a valid case?", kName);
         return true;

@@ -1,5 +1,6 @@
 #include "present/targets/D3D9WindowRenderTarget.h"
 
+#include "core/RectReports.h"
 #include "core/host/VornMode.h"
 #include "core/log/Report.h"
 
@@ -83,8 +84,8 @@ bool D3D9WindowRenderTarget::Resize(const PresentGeometry& geometry) {
                                           : PixelSize{geometry.windowWidth, geometry.windowHeight};
     // The renderer refuses a larger size before it gets here. The window takes signed sides, so none is narrowed
     // unchecked.
-    if (size.width > kLargestWindowSide || size.height > kLargestWindowSide)
-        return Refuse("%s :: invalid width or height. width: %u, height: %u", kName, size.width, size.height);
+    if (!FitsLogged(kName, size, {kLargestWindowSide, kLargestWindowSide}))
+        return false;
     if (!window_->Resize(static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)))
         return Refuse("%s :: IWindow::Resize failed", kName);
     return mode.scrolling ? CreateScrollSwapChain(kName, geometry) : CreateScaleSwapChain(kName, geometry);

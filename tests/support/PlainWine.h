@@ -1,0 +1,50 @@
+// The renderers as they run on Wine's own libraries, with no stand-ins. Only there does what the DLL hands the platform
+// unchecked show: Wine takes a window that has gone or a size that no texture can have, and then fails inside.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/support/Registry.h"
+#include "tests/support/Session.h"
+#include "tests/support/scenarios/Direct3D9Configurations.h"
+
+namespace test {
+
+// What shows the picture: the present device's kind, which sets the limits of its windows and back buffers.
+enum class Presenter { Gdi, Direct3D9, Direct3D11 };
+
+struct PlainWineKind {
+    const char* name;
+    SessionOptions options;
+    Presenter presenter;  // outside seamless mode
+
+    friend std::ostream& operator<<(std::ostream& out, const PlainWineKind& kind) { return out << kind.name; }
+};
+
+inline const PlainWineKind kPlainWineKinds[] = {
+    {"Gdi", {}, Presenter::Gdi},
+    {"GdiOnD3D9", GdiPresentingThrough(tev::gfx::PresentDeviceKind::D3D9), Presenter::Direct3D9},
+    {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Presenter::Direct3D9},
+    {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Presenter::Direct3D11},
+};
+
+// Each renderer kind in turn. Direct3D 11 runs without the copy engine, as it does on plain Wine everywhere else.
+class OnPlainWine : public testing::TestWithParam<PlainWineKind> {
+protected:
+    OnPlainWine() { registry_.SetUser(L"CopyEngineBehaviour", 0); }
+
+    // The options of the kind, with `adjust` applied.
+    template <class Adjust>
+    static SessionOptions Options(Adjust adjust) {
+        SessionOptions options = GetParam().options;
+        adjust(options);
+        return options;
+    }
+
+private:
+    Registry registry_;
+};
+
+}  // namespace test
