@@ -2,10 +2,6 @@
 // Wine's own libraries (no stand-ins): Wine takes such sizes with success and then cannot make the textures, so only
 // there does handing them on show. Each is refused where it enters: the render window and the swap chains keep their
 // sizes, and what the host draws afterwards reads back right.
-#include <d3d11.h>
-#include <d3d9.h>
-#include <dxgi1_2.h>
-
 #include <algorithm>
 #include <mutex>
 #include <sstream>
@@ -13,9 +9,9 @@
 #include "core/IWindows.h"
 #include "core/host/VornMode.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
-#include "standins/platform/hooks/MethodHooks.h"
 #include "tests/support/PlainWine.h"
 #include "tests/support/RealD3D9.h"
+#include "tests/support/WineSwapChains.h"
 
 namespace test {
 namespace {
@@ -30,39 +26,16 @@ std::string Listed(const std::vector<PixelSize>& sizes) {
     return out.str();
 }
 
-// Every size that the process asks of Wine's swap chains, through the methods of Wine's own objects. Wine's objects of
-// one class share one method table, so the hooks on the test's own objects catch the DLL's calls too.
-class SwapChainSizes {
+// Every size that the process asks of Wine's swap chains.
+class SwapChainSizes : public WineSwapChains {
 public:
     SwapChainSizes() {
-        const RealD3D9 d3d9;
-        D3DCAPS9 caps = {};
-        Require(d3d9.device->GetDeviceCaps(&caps));
-        direct3D9Largest_ = {caps.MaxTextureWidth, caps.MaxTextureHeight};
-        hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateAdditionalSwapChain, &CreateAdditional,
-                       &realCreateAdditional_);
-
-        ComPtr<ID3D11Device> device;
-        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
-                                  nullptr, nullptr));
-        ComPtr<IDXGIDevice> dxgiDevice;
-        ComPtr<IDXGIAdapter> adapter;
-        ComPtr<IDXGIFactory2> factory;
-        Require(device.As(&dxgiDevice));
-        Require(dxgiDevice->GetAdapter(&adapter));
-        Require(adapter->GetParent(IID_PPV_ARGS(&factory)));
-        const DXGI_SWAP_CHAIN_DESC1 desc = {.Width = 64,
-                                            .Height = 64,
-                                            .Format = DXGI_FORMAT_B8G8R8A8_UNORM,
-                                            .SampleDesc = {1, 0},
-                                            .BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT,
-                                            .BufferCount = 2,
-                                            .SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
-        ComPtr<IDXGISwapChain1> swapChain;
-        Require(factory->CreateSwapChainForHwnd(device.Get(), window_.get(), &desc, nullptr, nullptr, &swapChain));
-        hooks_.Replace(factory.Get(), &IDXGIFactory2::CreateSwapChainForHwnd, &CreateForHwnd, &realCreateForHwnd_);
-        hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::ResizeBuffers, &Resize, &realResize_);
-        Taken();
+        Listen([](Call call, PixelSize size, HWND) {
+            if (call == Call::Present)
+                return;
+            const std::lock_guard lock(mutex_);
+            taken_.push_back(size);
+        });
     }
 
     // Since the last call.
@@ -71,42 +44,9 @@ public:
         return std::exchange(taken_, {});
     }
 
-    PixelSize Direct3D9Largest() const { return direct3D9Largest_; }
-
 private:
-    static void Note(UINT width, UINT height) {
-        const std::lock_guard lock(mutex_);
-        taken_.push_back({width, height});
-    }
-
-    static HRESULT CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
-                                    IDirect3DSwapChain9** swapChain) {
-        Note(parameters->BackBufferWidth, parameters->BackBufferHeight);
-        return realCreateAdditional_(self, parameters, swapChain);
-    }
-
-    static HRESULT CreateForHwnd(IDXGIFactory2* self, IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,
-                                 const DXGI_SWAP_CHAIN_FULLSCREEN_DESC* fullScreen, IDXGIOutput* output,
-                                 IDXGISwapChain1** swapChain) {
-        Note(desc->Width, desc->Height);
-        return realCreateForHwnd_(self, device, window, desc, fullScreen, output, swapChain);
-    }
-
-    static HRESULT Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags) {
-        Note(width, height);
-        return realResize_(self, count, width, height, format, flags);
-    }
-
     static inline std::mutex mutex_;
     static inline std::vector<PixelSize> taken_;
-    static inline decltype(&CreateAdditional) realCreateAdditional_;
-    static inline decltype(&CreateForHwnd) realCreateForHwnd_;
-    static inline decltype(&Resize) realResize_;
-
-    tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window_{
-        CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)};
-    PixelSize direct3D9Largest_;
-    standins::MethodHooks hooks_;
 };
 
 // Each mode starts at the session's size, which resizes no render window: plain Wine, with its command thread off, can

@@ -1,0 +1,104 @@
+#include "tests/support/WineSwapChains.h"
+
+#include <utility>
+
+#include "tests/support/RealD3D9.h"
+
+namespace test {
+
+using tev::gfx::PixelSize;
+
+WineSwapChains::WineSwapChains()
+    : window_(CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)) {
+    const RealD3D9 d3d9;
+    D3DCAPS9 caps = {};
+    Require(d3d9.device->GetDeviceCaps(&caps));
+    direct3D9Largest_ = {caps.MaxTextureWidth, caps.MaxTextureHeight};
+    ComPtr<IDirect3DSwapChain9> implicit;
+    Require(d3d9.device->GetSwapChain(0, &implicit));
+    hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateAdditionalSwapChain, &CreateAdditional,
+                   &realCreateAdditional_);
+    hooks_.Replace(implicit.Get(), &IDirect3DSwapChain9::Present, &PresentD3D9, &realPresentD3D9_);
+
+    ComPtr<ID3D11Device> device;
+    Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
+                              &direct3D11Level_, nullptr));
+    ComPtr<IDXGIDevice> dxgiDevice;
+    ComPtr<IDXGIAdapter> adapter;
+    ComPtr<IDXGIFactory2> factory;
+    Require(device.As(&dxgiDevice));
+    Require(dxgiDevice->GetAdapter(&adapter));
+    Require(adapter->GetParent(IID_PPV_ARGS(&factory)));
+    const DXGI_SWAP_CHAIN_DESC1 desc = {.Width = 64,
+                                        .Height = 64,
+                                        .Format = DXGI_FORMAT_B8G8R8A8_UNORM,
+                                        .SampleDesc = {1, 0},
+                                        .BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                        .BufferCount = 2,
+                                        .SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL};
+    ComPtr<IDXGISwapChain1> swapChain;
+    Require(factory->CreateSwapChainForHwnd(device.Get(), window_.get(), &desc, nullptr, nullptr, &swapChain));
+    hooks_.Replace(factory.Get(), &IDXGIFactory2::CreateSwapChainForHwnd, &CreateForHwnd, &realCreateForHwnd_);
+    hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::ResizeBuffers, &Resize, &realResize_);
+    hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::Present1, &Present1, &realPresent1_);
+}
+
+WineSwapChains::~WineSwapChains() {
+    hooks_.Restore();
+    Listen({});
+}
+
+void WineSwapChains::Listen(Listener listener) {
+    const std::lock_guard lock(mutex_);
+    listener_ = std::move(listener);
+}
+
+void WineSwapChains::Tell(Call call, PixelSize size, HWND window) {
+    Listener listener;
+    {
+        const std::lock_guard lock(mutex_);
+        listener = listener_;
+    }
+    if (listener)
+        listener(call, size, window);
+}
+
+HRESULT WineSwapChains::CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
+                                         IDirect3DSwapChain9** swapChain) {
+    Tell(Call::Make, {parameters->BackBufferWidth, parameters->BackBufferHeight}, parameters->hDeviceWindow);
+    return realCreateAdditional_(self, parameters, swapChain);
+}
+
+HRESULT WineSwapChains::PresentD3D9(IDirect3DSwapChain9* self, const RECT* source, const RECT* destination,
+                                    HWND window, const RGNDATA* dirty, DWORD flags) {
+    D3DPRESENT_PARAMETERS parameters = {};
+    self->GetPresentParameters(&parameters);
+    Tell(Call::Present, {}, window ? window : parameters.hDeviceWindow);
+    return realPresentD3D9_(self, source, destination, window, dirty, flags);
+}
+
+HRESULT WineSwapChains::CreateForHwnd(IDXGIFactory2* self, IUnknown* device, HWND window,
+                                      const DXGI_SWAP_CHAIN_DESC1* desc,
+                                      const DXGI_SWAP_CHAIN_FULLSCREEN_DESC* fullScreen, IDXGIOutput* output,
+                                      IDXGISwapChain1** swapChain) {
+    Tell(Call::Make, {desc->Width, desc->Height}, window);
+    return realCreateForHwnd_(self, device, window, desc, fullScreen, output, swapChain);
+}
+
+HRESULT WineSwapChains::Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format,
+                               UINT flags) {
+    HWND window = nullptr;
+    self->GetHwnd(&window);
+    Tell(Call::Resize, {width, height}, window);
+    return realResize_(self, count, width, height, format, flags);
+}
+
+HRESULT WineSwapChains::Present1(IDXGISwapChain1* self, UINT interval, UINT flags,
+                                 const DXGI_PRESENT_PARAMETERS* rects) {
+    HWND window = nullptr;
+    self->GetHwnd(&window);
+    Tell(Call::Present, {}, window);
+    return realPresent1_(self, interval, flags, rects);
+}
+
+}  // namespace test
