@@ -129,6 +129,7 @@ TEST(D3D9Renderer, AFrameFailsWithThePreparationOfTheLvbOnlyWhenItShowsNoBoundSu
         {"frame", D3D9Hybrid, false, false, false, RenderResult::StepFailed},
         {"seamless frame", D3D9Hybrid, false, true, false, RenderResult::StepFailed},
         {"seamless frame with a bound surface", D3D9Hybrid, false, true, true, RenderResult::Done},
+        {"repaint", D3D9, true, false, false, RenderResult::Done},
         {"seamless frame", D3D9, false, true, false, RenderResult::StepFailed},
         {"seamless frame with a bound surface", D3D9, false, true, true, RenderResult::Done},
     };
@@ -168,8 +169,8 @@ TEST(D3D9Renderer, AFrameFailsWithThePreparationOfTheLvbOnlyWhenItShowsNoBoundSu
         EXPECT_EQ(row.repaint ? session.Repaint(picture.Bounds()) : session.EndFrame(), row.expected);
         const char* const failed = hybrid ? "tev::gfx::D3DRenderer::FlushLVBTexture :: FlushD3DSurface failed."
                                           : "tev::gfx::D3DCompositor::DrawPrimitive";
-        // The flush is made for every present, the composition only for a frame without bound surfaces.
-        EXPECT_EQ(log.Has(failed), hybrid || !row.bound) << log.Text();
+        // The flush is made for every present, the composition only for a frame that shows no bound surface.
+        EXPECT_EQ(log.Has(failed), hybrid || (!row.repaint && !row.bound)) << log.Text();
         EXPECT_EQ(platform.GetCounters().presents > presents, row.expected == RenderResult::Done);
         if (row.repaint)
             EXPECT_TRUE(ScreenShows(picture));
