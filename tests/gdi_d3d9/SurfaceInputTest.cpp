@@ -169,26 +169,41 @@ void ReadWholePictures(TevGraphTable& graph) {
 
 // A picture whose buffer ends after the four rows that are drawn of its eight. The host would read all eight, so one
 // whose format it would read by a depth that is not known here is refused, and nothing is marked dirty for it; one of
-// a known depth is handed over when it is all there.
+// a known depth is handed over when it is all there. Where the picture's capacity is not known, the host is trusted
+// with its own format, and one of unknown depth is handed over too.
 TEST_P(SurfaceInput, APictureIsHandedToTheHostOnlyWhereItCanBeReadWhole) {
     ReadWholePictures(session.host.tables.graph);
+    constexpr uint32_t kPitch = 8;
+    constexpr uint32_t kUnknown = 0;
     const struct {
         _Colorspace format;
         uint32_t hostBitsPerPixel;
-    } unknownDepths[] = {
-        {ColorspaceYuv420, 12}, {ColorspaceYuv422, 16}, {ColorspaceYuv444Rgb, 24}, {Colorspace10Bit, 32}};
-    constexpr uint32_t kPitch = 8;
-    const GuardedBuffer bytes(4 * kPitch);
+        uint32_t capacity = 4 * kPitch;
+    } unknownDepths[] = {{ColorspaceYuv420, 12},
+                         {ColorspaceYuv422, 16},
+                         {ColorspaceYuv444Rgb, 24},
+                         {Colorspace10Bit, 32},
+                         {ColorspaceYuv420, 12, kUnknown}};
     const _QWPoint from = {};
     const _QWPoint to = {20, 30};
-    for (const auto& [format, hostBitsPerPixel] : unknownDepths) {
-        g_hostRead = {bytes.bytes(), hostBitsPerPixel, true};
-        LentPicture picture({{8, 8, format}, kPitch, 4 * kPitch}, bytes.data());
-        EXPECT_FALSE(surface.Render(&to, &from, 8, 4, &picture, nullptr)) << format;
-        EXPECT_EQ(surface.GetDirtyRects(), std::vector<RECT>{}) << format;
-        EXPECT_EQ(g_hostRead.handed, 0) << format;
+    for (const auto& [format, hostBitsPerPixel, capacity] : unknownDepths) {
+        SCOPED_TRACE(testing::Message() << "format " << format << ", capacity " << capacity);
+        // Of a capacity that is not known, all that the host reads is there.
+        const GuardedBuffer held(capacity != kUnknown ? capacity : 8 * 8 * hostBitsPerPixel / 8);
+        g_hostRead = {held.bytes(), hostBitsPerPixel, true};
+        LentPicture picture({{8, 8, format}, kPitch, capacity}, held.data());
+        // One that is let through is a drawing command, whose rectangle is recorded whether or not it is drawn; the
+        // Direct3D 9 surface has no texture for a format of unknown depth.
+        const bool passes = capacity == kUnknown;
+        const bool handed = passes && GetParam() != Kind::D3D9;
+        surface.ClearDirtyRects();
+        EXPECT_EQ(surface.Render(&to, &from, 8, 4, &picture, nullptr), handed);
+        EXPECT_EQ(surface.GetDirtyRects(), passes ? std::vector{RectAt(to.x, to.y, 8, 4)} : std::vector<RECT>{});
+        EXPECT_EQ(g_hostRead.handed, handed ? 1 : 0);
     }
 
+    surface.ClearDirtyRects();
+    const GuardedBuffer bytes(4 * kPitch);
     const Image whole = Noise(2, 4, 4);
     std::memcpy(bytes.data(), whole.pixels.data(), bytes.size());
     g_hostRead = {bytes.bytes(), 32};
