@@ -92,6 +92,8 @@ TEST_F(Export, RefusesWhatItCannotConvertAndWritesNothing) {
     EXPECT_FALSE(Convert(nullptr));
     EXPECT_FALSE(Convert(&buffer_, {kWhole}, ColorspaceYuv422));
     EXPECT_FALSE(dll_.ColorConvertYuvToRgb(ColorspaceYuv420, ColorspaceRgb32, steps_, planes_, nullptr, 1, &buffer_));
+    EXPECT_FALSE(dll_.ColorConvertYuvToRgb(ColorspaceYuv420, ColorspaceRgb32, nullptr, planes_, &kWhole, 1, &buffer_));
+    EXPECT_FALSE(dll_.ColorConvertYuvToRgb(ColorspaceYuv420, ColorspaceRgb32, steps_, nullptr, &kWhole, 1, &buffer_));
 
     const DecodeBufferInfo info = FrameInfoOf(buffer_);
     SysDecodeBuffer withoutPixels(info.frame, nullptr, info.pitch);
