@@ -114,8 +114,9 @@ TEST_F(Export, RefusesWhatItCannotConvertAndWritesNothing) {
     EXPECT_EQ(Result(), Image(frame_.Width(), frame_.Height()));
 }
 
-// The converters' pitch is signed. The DLL shows only that nothing is converted; the refusal's own trace, in the code
-// linked into the test, shows that it is refused before a converter is given a pitch that has turned negative.
+// The converters' pitch is signed. A converter given a pitch that has turned negative writes nothing and fails, and
+// its result is not read, so the DLL's false is the refusal itself; the refusal's own trace, in the code linked into
+// the test, shows which check made it.
 TEST_F(Export, RefusesAPitchThatTheConvertersCannotHold) {
     const DecodeBufferInfo info = FrameInfoOf(buffer_);
     for (const uint32_t pitch : {uint32_t{INT32_MAX} + 1, UINT32_MAX}) {
