@@ -31,7 +31,7 @@ class SwapChainSizes : public WineSwapChains {
 public:
     SwapChainSizes() {
         Listen([](Call call, PixelSize size, HWND) {
-            if (call == Call::Present)
+            if (call != Call::Make && call != Call::Resize)
                 return;
             const std::lock_guard lock(mutex_);
             taken_.push_back(size);

@@ -8,6 +8,22 @@ namespace test {
 
 using tev::gfx::PixelSize;
 
+namespace {
+
+HWND WindowOf(IDirect3DSwapChain9& swapChain) {
+    D3DPRESENT_PARAMETERS parameters = {};
+    swapChain.GetPresentParameters(&parameters);
+    return parameters.hDeviceWindow;
+}
+
+HWND WindowOf(IDXGISwapChain1& swapChain) {
+    HWND window = nullptr;
+    swapChain.GetHwnd(&window);
+    return window;
+}
+
+}  // namespace
+
 WineSwapChains::WineSwapChains()
     : window_(CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr)) {
     const RealD3D9 d3d9;
@@ -19,6 +35,7 @@ WineSwapChains::WineSwapChains()
     hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateAdditionalSwapChain, &CreateAdditional,
                    &realCreateAdditional_);
     hooks_.Replace(implicit.Get(), &IDirect3DSwapChain9::Present, &PresentD3D9, &realPresentD3D9_);
+    hooks_.Replace(implicit.Get(), &IDirect3DSwapChain9::GetBackBuffer, &GetBackBuffer, &realGetBackBuffer_);
 
     ComPtr<ID3D11Device> device;
     Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
@@ -41,6 +58,7 @@ WineSwapChains::WineSwapChains()
     hooks_.Replace(factory.Get(), &IDXGIFactory2::CreateSwapChainForHwnd, &CreateForHwnd, &realCreateForHwnd_);
     hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::ResizeBuffers, &Resize, &realResize_);
     hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::Present1, &Present1, &realPresent1_);
+    hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::GetBuffer, &GetBuffer, &realGetBuffer_);
 }
 
 WineSwapChains::~WineSwapChains() {
@@ -71,9 +89,7 @@ HRESULT WineSwapChains::CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PA
 
 HRESULT WineSwapChains::PresentD3D9(IDirect3DSwapChain9* self, const RECT* source, const RECT* destination, HWND window,
                                     const RGNDATA* dirty, DWORD flags) {
-    D3DPRESENT_PARAMETERS parameters = {};
-    self->GetPresentParameters(&parameters);
-    Tell(Call::Present, {}, window ? window : parameters.hDeviceWindow);
+    Tell(Call::Present, {}, window ? window : WindowOf(*self));
     return realPresentD3D9_(self, source, destination, window, dirty, flags);
 }
 
@@ -85,19 +101,26 @@ HRESULT WineSwapChains::CreateForHwnd(IDXGIFactory2* self, IUnknown* device, HWN
     return realCreateForHwnd_(self, device, window, desc, fullScreen, output, swapChain);
 }
 
+HRESULT WineSwapChains::GetBackBuffer(IDirect3DSwapChain9* self, UINT index, D3DBACKBUFFER_TYPE type,
+                                      IDirect3DSurface9** buffer) {
+    Tell(Call::Buffer, {}, WindowOf(*self));
+    return realGetBackBuffer_(self, index, type, buffer);
+}
+
+HRESULT WineSwapChains::GetBuffer(IDXGISwapChain1* self, UINT index, REFIID iid, void** buffer) {
+    Tell(Call::Buffer, {}, WindowOf(*self));
+    return realGetBuffer_(self, index, iid, buffer);
+}
+
 HRESULT WineSwapChains::Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format,
                                UINT flags) {
-    HWND window = nullptr;
-    self->GetHwnd(&window);
-    Tell(Call::Resize, {width, height}, window);
+    Tell(Call::Resize, {width, height}, WindowOf(*self));
     return realResize_(self, count, width, height, format, flags);
 }
 
 HRESULT WineSwapChains::Present1(IDXGISwapChain1* self, UINT interval, UINT flags,
                                  const DXGI_PRESENT_PARAMETERS* rects) {
-    HWND window = nullptr;
-    self->GetHwnd(&window);
-    Tell(Call::Present, {}, window);
+    Tell(Call::Present, {}, WindowOf(*self));
     return realPresent1_(self, interval, flags, rects);
 }
 

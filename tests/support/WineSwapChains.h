@@ -18,9 +18,10 @@ namespace test {
 
 class WineSwapChains {
 public:
-    enum class Call { Make, Resize, Present };
-    // Told of each call before Wine gets it, with the size of the buffers for all but a present, and the window of
-    // the swap chain where the call names one. It runs on the caller's thread.
+    // Buffer: the back buffer is asked for, to be drawn into before a present.
+    enum class Call { Make, Resize, Buffer, Present };
+    // Told of each call before Wine gets it, with the size of the buffers where it makes or resizes them, and the
+    // window of the swap chain where the call names one. It runs on the caller's thread.
     using Listener = std::function<void(Call call, tev::gfx::PixelSize size, HWND window)>;
 
     WineSwapChains();
@@ -45,6 +46,9 @@ private:
     static HRESULT CreateForHwnd(IDXGIFactory2* self, IUnknown* device, HWND window, const DXGI_SWAP_CHAIN_DESC1* desc,
                                  const DXGI_SWAP_CHAIN_FULLSCREEN_DESC* fullScreen, IDXGIOutput* output,
                                  IDXGISwapChain1** swapChain);
+    static HRESULT GetBackBuffer(IDirect3DSwapChain9* self, UINT index, D3DBACKBUFFER_TYPE type,
+                                 IDirect3DSurface9** buffer);
+    static HRESULT GetBuffer(IDXGISwapChain1* self, UINT index, REFIID iid, void** buffer);
     static HRESULT Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags);
     static HRESULT Present1(IDXGISwapChain1* self, UINT interval, UINT flags, const DXGI_PRESENT_PARAMETERS* rects);
 
@@ -54,6 +58,8 @@ private:
     static inline decltype(&PresentD3D9) realPresentD3D9_;
     static inline decltype(&CreateForHwnd) realCreateForHwnd_;
     static inline decltype(&Resize) realResize_;
+    static inline decltype(&GetBackBuffer) realGetBackBuffer_;
+    static inline decltype(&GetBuffer) realGetBuffer_;
     static inline decltype(&Present1) realPresent1_;
 
     tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window_;

@@ -1,7 +1,14 @@
-// Seamless windows that the host has closed, on Wine's own devices. There a swap chain made on the handle of a closed
-// window is accepted; its present then fails, and the device skips the draws that follow while reporting success.
+// Seamless windows that the host has closed, before a frame or in the middle of one, on Wine's own devices. There a
+// swap chain made on the handle of a closed window is accepted; its present then fails, and the device skips the draws
+// that follow while reporting success.
+#include <algorithm>
+#include <atomic>
+#include <iterator>
+#include <vector>
+
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlainWine.h"
+#include "tests/support/WineSwapChains.h"
 #include "tests/support/hostile/GoneWindows.h"
 
 namespace test {
@@ -85,6 +92,114 @@ TEST_P(ClosedWindows, AWindowThatClosesAfterItsTargetWasMadeLosesTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ClosedWindows, testing::ValuesIn(kPlainWineKinds), testing::PrintToStringParamName());
+
+// The host closes windows at a call of Wine's swap chains, on the thread that makes the call, as its own window thread
+// may at any moment; their records stay in its list. Counts the calls that name a window which had gone before they
+// were made.
+class ClosingAtSwapChainCalls : public WineSwapChains {
+public:
+    explicit ClosingAtSwapChainCalls(sample::WindowThread& windows) : windows_(windows) {
+        Listen([this](Call call, tev::gfx::PixelSize, HWND window) { Heard(call, window); });
+    }
+    ClosingAtSwapChainCalls(const ClosingAtSwapChainCalls&) = delete;
+    ClosingAtSwapChainCalls& operator=(const ClosingAtSwapChainCalls&) = delete;
+    ~ClosingAtSwapChainCalls() { Listen({}); }
+
+    // At the next `call` on a swap chain of `window`, the windows `closing` go.
+    void CloseAt(Call call, HWND window, std::vector<HWND> closing) {
+        at_ = {call, window};
+        closing_ = std::move(closing);
+        armed_ = true;
+    }
+
+    bool Closed() const { return closed_; }
+    int CallsToGoneWindows() const { return callsToGoneWindows_; }
+
+private:
+    struct Moment {
+        Call call = Call::Make;
+        HWND window = nullptr;
+    };
+
+    void Heard(Call call, HWND window) {
+        if (!IsWindow(window))
+            ++callsToGoneWindows_;
+        if (!armed_ || call != at_.call || window != at_.window || !armed_.exchange(false))
+            return;
+        for (const HWND gone : closing_)
+            windows_.Close(gone);
+        closed_ = true;
+    }
+
+    sample::WindowThread& windows_;
+    Moment at_;
+    std::vector<HWND> closing_;
+    std::atomic<bool> armed_ = false;
+    std::atomic<bool> closed_ = false;
+    std::atomic<int> callsToGoneWindows_ = 0;
+};
+
+// Each frame's drawing reaches into all three, so that each presents in every frame.
+constexpr RECT kLeftPlace = RectAt(0, 0, 100, 80);
+constexpr RECT kWholePlace = RectAt(0, 0, kWidth, kHeight);
+constexpr RECT kRightPlace = RectAt(100, 0, 100, 70);
+
+class WindowsClosingMidFrame : public ClosedWindows {
+protected:
+    HWND Open(const RECT& place) { return session->host.seamless.Open(place, place); }
+
+    // All that follows reads back right, and no more than `lost` calls went to a window that had gone: none unless
+    // it went while the DLL used its swap chain, when nothing could have told it.
+    void ExpectFramesThatReadBackAfterTheClose(int lost = 0) {
+        FramesThatReadBack();
+        EXPECT_TRUE(swapChains.Closed());
+        EXPECT_EQ(swapChains.CallsToGoneWindows(), lost);
+    }
+
+    ClosingAtSwapChainCalls swapChains{session->host.windows};
+};
+
+// One window of the list has presented in this frame when it goes, the other has yet to.
+TEST_P(WindowsClosingMidFrame, WindowsThatCloseWhileAnotherPresentsGetNoMorePresents) {
+    const HWND earlier = Open(kLeftPlace);
+    const HWND presenting = Open(kWholePlace);
+    const HWND later = Open(kRightPlace);
+    Frame();
+    swapChains.CloseAt(WineSwapChains::Call::Present, presenting, {earlier, later});
+    ExpectFramesThatReadBackAfterTheClose();
+    EXPECT_EQ(log.Count("has gone, its seamless render target is released"), 2U) << log.Text();
+}
+
+TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItsSwapChainIsMadeGetsNoPresent) {
+    Open(kWholePlace);
+    Frame();
+    const HWND closing = Open(kRightPlace);
+    swapChains.CloseAt(WineSwapChains::Call::Make, closing, {closing});
+    ExpectFramesThatReadBackAfterTheClose();
+    EXPECT_TRUE(log.Has("is not a window, it gets no seamless render target"));
+}
+
+// It goes after the DLL has last looked, while its picture is put into its swap chain after another window's: that
+// present is lost with the window, and what the device draws next is not.
+TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItPresentsIsLetGoOfBeforeTheNextFrame) {
+    Open(kLeftPlace);
+    const HWND closing = Open(kWholePlace);
+    Frame();
+    swapChains.CloseAt(WineSwapChains::Call::Buffer, closing, {closing});
+    ExpectFramesThatReadBackAfterTheClose(1);
+    EXPECT_TRUE(log.Has("has gone, its seamless render target is released"));
+}
+
+// The kinds whose seamless windows present through Wine's swap chains.
+std::vector<PlainWineKind> SwapChainKinds() {
+    std::vector<PlainWineKind> kinds;
+    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
+                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(, WindowsClosingMidFrame, testing::ValuesIn(SwapChainKinds()),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace test

@@ -395,12 +395,16 @@ RenderResult PresentDevice::RenderSeamlessWindows() {
         if (RenderSeamlessWindow(*info) == RenderResult::DeviceRemoved)
             return RenderResult::DeviceRemoved;
     }
+    // Windows also go while the frame presents, and the next frame draws before it presents.
+    ReleaseSeamlessTargetsOfGoneWindows();
     return RenderResult::Done;
 }
 
 RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
     SeamlessRenderTarget* target = GetSeamlessRenderTarget(info);
-    if (!target)
+    // Its window may have gone while another window presented or while its swap chain was made. It gets no present,
+    // and its target is let go of once the frame's presents are done.
+    if (!target || !IsWindow(target->Desc().window))
         return RenderResult::ResourceMissing;
     target->Desc().info = &info;
     try {

@@ -94,12 +94,14 @@ bool D3D11SeamlessRenderTarget::CreateSwapChain() {
     const DXGI_SWAP_CHAIN_DESC1 desc = DescribeSwapChain1(swapChainDesc_, SessionSize());
     if (options_.composition)
         return CreateCompositionSwapChain(window, desc);
+    // The window may go while its swap chain is made, and a present to a window that has gone leaves the device
+    // skipping the draws that follow.
     return !Failed(kCreateName,
                    factory_->CreateSwapChainForHwnd(device_.Get(), window, &desc, nullptr, nullptr, &swapChain_),
                    "IDXGIFactory2::CreateSwapChainForHwnd") &&
            !Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
                    "IDXGIFactory1::MakeWindowAssociation") &&
-           SUCCEEDED(Flip(kCreateName, {}));
+           IsWindow(window) && SUCCEEDED(Flip(kCreateName, {}));
 }
 
 bool D3D11SeamlessRenderTarget::CreateCompositionSwapChain(HWND window, DXGI_SWAP_CHAIN_DESC1 desc) {
