@@ -1,7 +1,8 @@
-// View and main window sizes that no window or back buffer of a renderer can have, sent as a host may send them, on
-// Wine's own libraries (no stand-ins): Wine takes such sizes with success and then cannot make the textures, so only
-// there does handing them on show. Each is refused where it enters: the render window and the swap chains keep their
-// sizes, and what the host draws afterwards reads back right.
+// View and main window sizes that a host gives, in each way that it may give them. On Wine's own libraries (no
+// stand-ins), Wine takes a size that no window or texture can have with success and then cannot make the textures, so
+// only there does handing one on show: each is refused where it enters, the render window and the swap chains keep
+// their sizes, and what the host draws afterwards reads back right. The sizes that users have, and the largest that the
+// platform gives a window or a texture, are taken: by the render window, by the swap chains, and with no refusal.
 #include <algorithm>
 #include <mutex>
 #include <sstream>
@@ -9,8 +10,10 @@
 #include "core/IWindows.h"
 #include "core/host/VornMode.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PlainWine.h"
 #include "tests/support/RealD3D9.h"
+#include "tests/support/TestPlatform.h"
 #include "tests/support/WineSwapChains.h"
 
 namespace test {
@@ -54,68 +57,153 @@ private:
 constexpr PixelSize kWorking = {320, 240};
 constexpr SIZE kWorkingWindow = {kWorking.width, kWorking.height};
 
-// A way in which a host gives a size: `enter` sets the mode up at a working size, `send` gives the size.
+enum class Mode { Scaling, Scrolling, Neither };
+
+// A way in which a host gives a size: `enter` sets the mode up at a working size, `send` gives the size, and `entry` is
+// where the renderer takes it. The renderer resizes the render window to a size that it takes from the host's record;
+// one that it asks of the host shows in the log line that `answered` begins.
 struct Way {
     const char* name;
+    Mode mode;
+    const char* entry;
     void (*enter)(Session& session);
     void (*send)(Session& session, PixelSize size);
+    const char* answered = nullptr;
 };
 
 void SendGraphParams(Session& session, GfxGraphParams params) {
     session.library.GfxSetGraphParam(&session.Renderer(), &params);
 }
 
+SIZE AsSize(PixelSize size) {
+    return {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+}
+
 const Way kWays[] = {
-    {"the main window's size while scaling", [](Session& session) { session.Scale(kWorkingWindow); },
+    {"the main window's size while scaling", Mode::Scaling, "tev::gfx::Renderer::ApplyMainWindowSize",
+     [](Session& session) { session.Scale(kWorkingWindow); },
      [](Session& session, PixelSize size) {
          SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
                                    .mainWindowWidth = size.width,
                                    .mainWindowHeight = size.height,
                                    .scaling = 1});
      }},
-    {"the view's size while scrolling", [](Session& session) { session.Scroll(kWorkingWindow, {}); },
+    {"the view's size while scrolling", Mode::Scrolling, "tev::gfx::Renderer::ApplyViewSize",
+     [](Session& session) { session.Scroll(kWorkingWindow, {}); },
      [](Session& session, PixelSize size) {
          SendGraphParams(session, {.flags = GfxGraphParams::kApplyViewSize,
                                    .viewWidth = size.width,
                                    .viewHeight = size.height,
                                    .scrolling = 1});
      }},
-    {"the main window's size in neither mode", [](Session& session) { session.ShowUnscaled(); },
+    {"the main window's size in neither mode", Mode::Neither, "tev::gfx::Renderer::ApplyMainWindowSize",
+     [](Session& session) { session.ShowUnscaled(); },
      [](Session& session, PixelSize size) {
          SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
                                    .mainWindowWidth = size.width,
                                    .mainWindowHeight = size.height});
      }},
-    {"the host's answer when scaling begins", [](Session& session) { session.ShowUnscaled(); },
+    {"the host's window size when scaling begins", Mode::Scaling, "tev::gfx::Renderer::UpdateWindowSize",
+     [](Session& session) { session.ShowUnscaled(); },
      [](Session& session, PixelSize size) {
-         session.host.answers.windowSize = {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+         session.host.answers.windowSize = AsSize(size);
          SendGraphParams(session, {.scaling = 1});
-     }},
+     },
+     "tev::gfx::Renderer::UpdateWindowSize :: In Scaling mode xWinWidth = "},
+    {"the host's view size when scrolling begins", Mode::Scrolling, "tev::gfx::Renderer::UpdateViewSize",
+     [](Session& session) { session.ShowUnscaled(); },
+     [](Session& session, PixelSize size) {
+         session.host.answers.viewSize = AsSize(size);
+         SendGraphParams(session, {.scrolling = 1});
+     },
+     "tev::gfx::Renderer::UpdateViewSize :: In Scrolling mode viewWidth = "},
 };
 
-class HostileSizes : public OnPlainWine {
+// The largest side of a texture at a feature level, as Direct3D 11 fixes it.
+uint32_t LargestTextureSide(D3D_FEATURE_LEVEL level) {
+    if (level >= D3D_FEATURE_LEVEL_11_0)
+        return D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    if (level >= D3D_FEATURE_LEVEL_10_0)
+        return D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+    return level >= D3D_FEATURE_LEVEL_9_3 ? 4096 : 2048;
+}
+
+// The largest window, as SetWindowPos leaves one that is asked to be larger than any can be.
+PixelSize LargestWindow() {
+    const tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
+        CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
+    RECT rect = {};
+    if (!SetWindowPos(window.get(), nullptr, 0, 0, INT32_MAX, INT32_MAX, SWP_NOZORDER | SWP_NOACTIVATE) ||
+        !GetWindowRect(window.get(), &rect))
+        throw std::runtime_error("a window of the test cannot be sized");
+    return {static_cast<uint32_t>(tev::gfx::Width(rect)), static_cast<uint32_t>(tev::gfx::Height(rect))};
+}
+
+PixelSize Smaller(PixelSize a, PixelSize b) {
+    return {std::min(a.width, b.width), std::min(a.height, b.height)};
+}
+
+// Some kinds run on the stand-ins, which are built on Wine's own devices, where plain Wine cannot run them:
+// - the hybrid device shares its LVB between Direct3D 9 and 11, and Wine shares no texture;
+// - the Direct3D 9 renderer's device watches the host's main window, and plain Wine then hangs when the host's thread
+//   resizes a render window, as every size that can be had does.
+struct SizedKind : PlainWineKind {
+    bool onStandIns = false;
+};
+
+const SizedKind kHybrid = {
+    {"D3D9HybridOnStandIns", {.renderer = RendererType::D3D9Hybrid, .profile = 3}, Presenter::Direct3D11}, true};
+
+const SizedKind kRefusingKinds[] = {
+    {kPlainWineKinds[0]}, {kPlainWineKinds[1]}, {kPlainWineKinds[2]}, {kPlainWineKinds[3]}, kHybrid};
+const SizedKind kTakingKinds[] = {{kPlainWineKinds[0]},
+                                  {kPlainWineKinds[1]},
+                                  {kPlainWineKinds[3]},
+                                  {{"D3D9OnStandIns", kPlainWineKinds[2].options, Presenter::Direct3D9}, true},
+                                  kHybrid};
+
+class SizesFromTheHost : public OnPlainWineOf<SizedKind> {
 protected:
     void SetUp() override {
+        if (GetParam().onStandIns)
+            platform_.emplace();
+        sizes_.emplace();
         session.emplace(GetParam().options);
         picture = Noise(320, 240, 1);
         Draw(picture, 0, 0);
     }
 
+    void TearDown() override {
+        session.reset();
+        sizes_.reset();
+        platform_.reset();
+    }
+
+    // As the platform has it: the render window, and the back buffers of the present device.
     PixelSize Largest() const {
-        constexpr uint32_t kDirect3D11 = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION;
+        const PixelSize window = LargestWindow();
         switch (GetParam().presenter) {
             case Presenter::Direct3D9:
-                return sizes_.Direct3D9Largest();
-            case Presenter::Direct3D11:
-                return {kDirect3D11, kDirect3D11};
+                return Smaller(window, sizes_->Direct3D9Largest());
+            case Presenter::Direct3D11: {
+                const uint32_t side = LargestTextureSide(sizes_->Direct3D11Level());
+                return Smaller(window, {side, side});
+            }
             default:
-                return {tev::gfx::kLargestWindowSide, tev::gfx::kLargestWindowSide};
+                return window;
         }
     }
 
-    bool CanHave(PixelSize size) const {
-        const PixelSize largest = Largest();
-        return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
+    // Whether the present device gives its swap chains the size of the mode.
+    bool SizesSwapChains(Mode mode) const {
+        switch (GetParam().presenter) {
+            case Presenter::Direct3D9:
+                return mode != Mode::Neither;
+            case Presenter::Direct3D11:
+                return mode == Mode::Scrolling;
+            default:
+                return false;
+        }
     }
 
     RECT RenderWindowRect() const {
@@ -140,7 +228,25 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    SwapChainSizes sizes_;
+    // The mode of the way at its working size.
+    void Enter(const Way& way) {
+        way.enter(*session);
+        EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+        SwapChainSizes::Taken();
+        log.Clear();
+    }
+
+    // What the swap chains were asked for.
+    std::vector<PixelSize> Send(const Way& way, PixelSize size) {
+        way.send(*session, size);
+        return SwapChainSizes::Taken();
+    }
+
+    void ForgetAnswers() { session->host.answers.windowSize = session->host.answers.viewSize = {}; }
+
+    std::optional<TestPlatform> platform_;
+    std::optional<SwapChainSizes> sizes_;
+    LogCapture log;
     std::optional<Session> session;
     Image picture;
 
@@ -148,44 +254,64 @@ private:
     uint32_t seed_ = 1;
 };
 
-INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(kPlainWineKinds), testing::PrintToStringParamName());
+using HostileSizes = SizesFromTheHost;
+using SizesThatUsersHave = SizesFromTheHost;
+
+INSTANTIATE_TEST_SUITE_P(, HostileSizes, testing::ValuesIn(kRefusingKinds), testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(, SizesThatUsersHave, testing::ValuesIn(kTakingKinds), testing::PrintToStringParamName());
 
 // Each renderer refuses by what its present device shows through: only the windows of the GDI present device take the
 // sides above the largest texture.
 TEST_P(HostileSizes, ASizeThatNoWindowOrBackBufferCanHaveIsRefusedWhereItEnters) {
     constexpr uint32_t kNegative = 4294966963;  // -333 once narrowed to int32_t
-    constexpr uint32_t kAboveDirect3D11 = D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION + 1;
+    const uint32_t aboveTexture = Largest().width + 1;
     const PixelSize sizes[] = {{UINT32_MAX, 150},
                                {200, UINT32_MAX},
                                {kNegative, kNegative},
                                {INT32_MAX, 150},
                                {200, INT32_MAX},
-                               {kAboveDirect3D11, 150},
-                               {200, kAboveDirect3D11},
+                               {aboveTexture, 150},
+                               {200, aboveTexture},
                                {0, 150},
                                {200, 0},
                                {0, 0}};
     for (const Way& way : kWays) {
         for (const PixelSize size : sizes) {
             SCOPED_TRACE(testing::Message() << way.name << ": " << size);
-            way.enter(*session);
-            ASSERT_EQ(session->EndFrame(), RenderResult::Done);
+            Enter(way);
             const RECT window = RenderWindowRect();
-            SwapChainSizes::Taken();
-
-            way.send(*session, size);
-            const std::vector<PixelSize> given = SwapChainSizes::Taken();
-            if (CanHave(size)) {
-                EXPECT_TRUE(std::ranges::all_of(given, [&](PixelSize side) { return CanHave(side); })) << Listed(given);
-            } else {
-                // The host's answer leaves the mode at the size that the host gave before, made anew.
-                EXPECT_EQ(RenderWindowRect(), window);
-                EXPECT_TRUE(std::ranges::all_of(given, [](PixelSize side) { return side == kWorking; }))
-                    << Listed(given);
-            }
+            const std::vector<PixelSize> given = Send(way, size);
+            // The host's answer leaves the mode at the size that the host gave before, made anew.
+            EXPECT_EQ(RenderWindowRect(), window);
+            EXPECT_TRUE(std::ranges::all_of(given, [](PixelSize side) { return side == kWorking; })) << Listed(given);
+            // The sample host fails to answer while the width it has is 0, which leaves the DLL nothing to refuse.
+            const bool answered = !way.answered || size.width != 0;
+            EXPECT_EQ(log.Has(std::string(way.entry) + " :: invalid width or height"), answered);
             ASSERT_TRUE(LaterFramesReadBack());
             EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
-            session->host.answers.windowSize = {};
+            ForgetAnswers();
+        }
+    }
+}
+
+// The sizes of the screens that users have, and the largest sides that the platform gives a window or a texture.
+TEST_P(SizesThatUsersHave, AreTakenInEveryWay) {
+    const PixelSize largest = Largest();
+    const PixelSize sizes[] = {{1920, 1080}, {3840, 2160}, {largest.width, 150}, {200, largest.height}};
+    for (const Way& way : kWays) {
+        for (const PixelSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << way.name << ": " << size);
+            Enter(way);
+            const std::vector<PixelSize> given = Send(way, size);
+            EXPECT_FALSE(log.Has("invalid width or height"));
+            if (way.answered)
+                EXPECT_TRUE(log.Has(way.answered + std::to_string(size.width)));
+            else
+                EXPECT_TRUE(tev::gfx::HaveSameSize(RenderWindowRect(), tev::gfx::RectFromSize(size.width, size.height)))
+                    << RenderWindowRect();
+            EXPECT_EQ(given, SizesSwapChains(way.mode) ? std::vector<PixelSize>{size} : std::vector<PixelSize>{});
+            ASSERT_TRUE(LaterFramesReadBack());
+            ForgetAnswers();
         }
     }
 }

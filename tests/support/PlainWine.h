@@ -30,15 +30,17 @@ inline const PlainWineKind kPlainWineKinds[] = {
     {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Presenter::Direct3D11},
 };
 
-// Each renderer kind in turn. Direct3D 11 runs without the copy engine, as it does on plain Wine everywhere else.
-class OnPlainWine : public testing::TestWithParam<PlainWineKind> {
+// Each renderer kind in turn, of `Kind`, which has at least the fields of PlainWineKind. Direct3D 11 runs without the
+// copy engine, as it does on plain Wine everywhere else.
+template <class Kind>
+class OnPlainWineOf : public testing::TestWithParam<Kind> {
 protected:
-    OnPlainWine() { registry_.SetUser(L"CopyEngineBehaviour", 0); }
+    OnPlainWineOf() { registry_.SetUser(L"CopyEngineBehaviour", 0); }
 
     // The options of the kind, with `adjust` applied.
     template <class Adjust>
     static SessionOptions Options(Adjust adjust) {
-        SessionOptions options = GetParam().options;
+        SessionOptions options = testing::TestWithParam<Kind>::GetParam().options;
         adjust(options);
         return options;
     }
@@ -46,5 +48,7 @@ protected:
 private:
     Registry registry_;
 };
+
+using OnPlainWine = OnPlainWineOf<PlainWineKind>;
 
 }  // namespace test

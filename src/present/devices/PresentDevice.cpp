@@ -123,7 +123,8 @@ void PresentDevice::ForgetSizes() {
 
 bool PresentDevice::Resize(uint32_t width, uint32_t height) {
     constexpr char kName[] = "tev::gfx::PresentDevice::Resize";
-    if (!FitsLogged(kName, {width, height}, LargestTextureSize()))
+    // Only a side of 0 here: the renderer refuses a size above the windows' or the textures' where it enters.
+    if (!FitsLogged(kName, {width, height}, {UINT32_MAX, UINT32_MAX}))
         return false;
     if (windowTargets_.size() > 1) {
         LogInfo("%s :: Ignore resize in case of multi monitor. Is this a valid case?", kName);

@@ -69,6 +69,7 @@ const MethodTable& SwapChain::Methods() {
             SERVE(SwapChain, IDXGISwapChain, Present),
             SERVE(SwapChain, IDXGISwapChain, ResizeBuffers),
             SERVE(SwapChain, IDXGISwapChain1, GetDesc1),
+            SERVE(SwapChain, IDXGISwapChain1, GetHwnd),
             SERVE(SwapChain, IDXGISwapChain1, Present1),
             SERVE(SwapChain, IDXGISwapChain3, GetCurrentBackBufferIndex),
             SERVE(SwapChain, IDXGISwapChain3, SetColorSpace1),
@@ -141,6 +142,14 @@ HRESULT SwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* desc) {
 HRESULT SwapChain::GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc) {
     *desc = desc_;
     return S_OK;
+}
+
+// A swap chain for composition has no window.
+HRESULT SwapChain::GetHwnd(HWND* window) {
+    if (!window)
+        return E_INVALIDARG;
+    *window = window_;
+    return window_ ? S_OK : DXGI_ERROR_INVALID_CALL;
 }
 
 HRESULT SwapChain::GetLastPresentCount(UINT* count) {

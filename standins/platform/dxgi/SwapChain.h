@@ -30,6 +30,7 @@ private:
     HRESULT GetBuffer(UINT index, REFIID id, void** buffer);
     HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC* desc);
     HRESULT GetDesc1(DXGI_SWAP_CHAIN_DESC1* desc);
+    HRESULT GetHwnd(HWND* window);
     HRESULT GetLastPresentCount(UINT* count);
     HRESULT SetColorSpace1(DXGI_COLOR_SPACE_TYPE colorSpace);
     HRESULT GetDevice(REFIID id, void** device) { return buffers_->GetDevice(id, device); }
