@@ -75,8 +75,17 @@ void SendGraphParams(Session& session, GfxGraphParams params) {
     session.library.GfxSetGraphParam(&session.Renderer(), &params);
 }
 
-SIZE AsSize(PixelSize size) {
-    return {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+void ShowUnscaled(Session& session) {
+    session.ShowUnscaled();
+}
+
+// The host's own answer, which the renderer asks for when the mode begins.
+template <SIZE sample::Host::Answers::* answer, uint32_t GfxGraphParams::* mode>
+void BeginWithAnswer(Session& session, PixelSize size) {
+    session.host.answers.*answer = {static_cast<LONG>(size.width), static_cast<LONG>(size.height)};
+    GfxGraphParams params = {};
+    params.*mode = 1;
+    SendGraphParams(session, params);
 }
 
 const Way kWays[] = {
@@ -96,26 +105,17 @@ const Way kWays[] = {
                                    .viewHeight = size.height,
                                    .scrolling = 1});
      }},
-    {"the main window's size in neither mode", Mode::Neither, "tev::gfx::Renderer::ApplyMainWindowSize",
-     [](Session& session) { session.ShowUnscaled(); },
+    {"the main window's size in neither mode", Mode::Neither, "tev::gfx::Renderer::ApplyMainWindowSize", ShowUnscaled,
      [](Session& session, PixelSize size) {
          SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
                                    .mainWindowWidth = size.width,
                                    .mainWindowHeight = size.height});
      }},
-    {"the host's window size when scaling begins", Mode::Scaling, "tev::gfx::Renderer::UpdateWindowSize",
-     [](Session& session) { session.ShowUnscaled(); },
-     [](Session& session, PixelSize size) {
-         session.host.answers.windowSize = AsSize(size);
-         SendGraphParams(session, {.scaling = 1});
-     },
+    {"the host's window size when scaling begins", Mode::Scaling, "tev::gfx::Renderer::UpdateWindowSize", ShowUnscaled,
+     BeginWithAnswer<&sample::Host::Answers::windowSize, &GfxGraphParams::scaling>,
      "tev::gfx::Renderer::UpdateWindowSize :: In Scaling mode xWinWidth = "},
-    {"the host's view size when scrolling begins", Mode::Scrolling, "tev::gfx::Renderer::UpdateViewSize",
-     [](Session& session) { session.ShowUnscaled(); },
-     [](Session& session, PixelSize size) {
-         session.host.answers.viewSize = AsSize(size);
-         SendGraphParams(session, {.scrolling = 1});
-     },
+    {"the host's view size when scrolling begins", Mode::Scrolling, "tev::gfx::Renderer::UpdateViewSize", ShowUnscaled,
+     BeginWithAnswer<&sample::Host::Answers::viewSize, &GfxGraphParams::scrolling>,
      "tev::gfx::Renderer::UpdateViewSize :: In Scrolling mode viewWidth = "},
 };
 
