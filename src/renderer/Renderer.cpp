@@ -55,6 +55,7 @@ std::optional<PixelSize> RefreshViewSize() {
 struct Renderer::SizedMode {
     bool VornMode::* active;
     PixelSize Renderer::* size;
+    PixelSize (PresentDevice::*largest)() const;
     std::optional<PixelSize> (*askHost)();
     const char* updateName;
     FormatFor<const char*, uint32_t, uint32_t> hostSizeChanged;
@@ -65,6 +66,7 @@ struct Renderer::SizedMode {
 
 const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
                                                   &Renderer::viewSize_,
+                                                  &PresentDevice::LargestTextureSize,
                                                   RefreshViewSize,
                                                   "tev::gfx::Renderer::UpdateViewSize",
                                                   "%s :: In Scrolling mode viewWidth = %d, viewHeight = %d. \n",
@@ -74,6 +76,7 @@ const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
 
 const Renderer::SizedMode Renderer::kScaling = {&VornMode::scaling,
                                                 &Renderer::mainWindowSize_,
+                                                &PresentDevice::LargestScaledWindowSize,
                                                 RefreshWindowSize,
                                                 "tev::gfx::Renderer::UpdateWindowSize",
                                                 "%s :: In Scaling mode xWinWidth = %d, yWinHeight = %d. \n",
@@ -311,7 +314,7 @@ bool Renderer::UpdateSize(const SizedMode& mode, std::optional<PixelSize> size) 
         return false;
     if (!size) {
         size = mode.askHost();
-        if (!size || !CanHaveSize(this, mode.updateName, *size))
+        if (!size || !CanHaveSize(this, mode, mode.updateName, *size))
             return false;
         if (*size != this->*mode.size)
             LogInfo(mode.hostSizeChanged, mode.updateName, size->width, size->height);
@@ -352,13 +355,13 @@ void Renderer::SetViewOffset(int32_t x, int32_t y) {
     });
 }
 
-bool Renderer::CanHaveSize(Renderer* renderer, const char* name, PixelSize size) {
+bool Renderer::CanHaveSize(Renderer* renderer, const SizedMode& mode, const char* name, PixelSize size) {
     const PixelSize largest = {kLargestWindowSide, kLargestWindowSide};
     if (!renderer)
         return FitsLogged(name, size, largest);
     return renderer->Locked(name, false, [&] {
         const PresentDevice* device = renderer->presentDevice_.get();
-        return FitsLogged(name, size, device ? Smaller(largest, device->LargestTextureSize()) : largest);
+        return FitsLogged(name, size, device ? Smaller(largest, (device->*mode.largest)()) : largest);
     });
 }
 
@@ -415,7 +418,7 @@ void Renderer::ApplyViewOffset(Renderer* renderer, _QWPoint offset) {
 void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
     if (size == g_appliedViewSize)
         return;
-    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyViewSize", size);
+    const bool fits = CanHaveSize(renderer, kScrolling, "tev::gfx::Renderer::ApplyViewSize", size);
     if (!fits)
         return;
     g_appliedViewSize = size;
@@ -424,7 +427,7 @@ void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
 }
 
 void Renderer::ApplyMainWindowSize(Renderer* renderer, PixelSize size) {
-    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyMainWindowSize", size);
+    const bool fits = CanHaveSize(renderer, kScaling, "tev::gfx::Renderer::ApplyMainWindowSize", size);
     if (fits && renderer)
         renderer->ApplySize(size, &Renderer::SetMainWindowSize);
 }

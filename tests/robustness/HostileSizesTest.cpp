@@ -179,15 +179,16 @@ protected:
         platform_.reset();
     }
 
-    // As the platform has it: the render window, and the back buffers of the present device.
-    PixelSize Largest() const {
+    // As the platform has it: the render window, and the back buffers that the present device gives the way's size.
+    // Direct3D 9 scales into a back buffer of the window's size; DXGI stretches a buffer of the picture's size.
+    PixelSize Largest(const Way& way) const {
         const PixelSize window = LargestWindow();
         switch (GetParam().presenter) {
             case Presenter::Direct3D9:
                 return Smaller(window, sizes_->Direct3D9Largest());
             case Presenter::Direct3D11: {
                 const uint32_t side = LargestTextureSide(sizes_->Direct3D11Level());
-                return Smaller(window, {side, side});
+                return way.mode == Mode::Scrolling ? Smaller(window, {side, side}) : window;
             }
             default:
                 return window;
@@ -264,18 +265,18 @@ INSTANTIATE_TEST_SUITE_P(, SizesThatUsersHave, testing::ValuesIn(kTakingKinds), 
 // sides above the largest texture.
 TEST_P(HostileSizes, ASizeThatNoWindowOrBackBufferCanHaveIsRefusedWhereItEnters) {
     constexpr uint32_t kNegative = 4294966963;  // -333 once narrowed to int32_t
-    const uint32_t aboveTexture = Largest().width + 1;
-    const PixelSize sizes[] = {{UINT32_MAX, 150},
-                               {200, UINT32_MAX},
-                               {kNegative, kNegative},
-                               {INT32_MAX, 150},
-                               {200, INT32_MAX},
-                               {aboveTexture, 150},
-                               {200, aboveTexture},
-                               {0, 150},
-                               {200, 0},
-                               {0, 0}};
     for (const Way& way : kWays) {
+        const PixelSize above = {Largest(way).width + 1, Largest(way).height + 1};
+        const PixelSize sizes[] = {{UINT32_MAX, 150},
+                                   {200, UINT32_MAX},
+                                   {kNegative, kNegative},
+                                   {INT32_MAX, 150},
+                                   {200, INT32_MAX},
+                                   {above.width, 150},
+                                   {200, above.height},
+                                   {0, 150},
+                                   {200, 0},
+                                   {0, 0}};
         for (const PixelSize size : sizes) {
             SCOPED_TRACE(testing::Message() << way.name << ": " << size);
             Enter(way);
@@ -296,9 +297,9 @@ TEST_P(HostileSizes, ASizeThatNoWindowOrBackBufferCanHaveIsRefusedWhereItEnters)
 
 // The sizes of the screens that users have, and the largest sides that the platform gives a window or a texture.
 TEST_P(SizesThatUsersHave, AreTakenInEveryWay) {
-    const PixelSize largest = Largest();
-    const PixelSize sizes[] = {{1920, 1080}, {3840, 2160}, {largest.width, 150}, {200, largest.height}};
     for (const Way& way : kWays) {
+        const PixelSize largest = Largest(way);
+        const PixelSize sizes[] = {{1920, 1080}, {3840, 2160}, {largest.width, 150}, {200, largest.height}};
         for (const PixelSize size : sizes) {
             SCOPED_TRACE(testing::Message() << way.name << ": " << size);
             Enter(way);

@@ -22,6 +22,7 @@ public:
     bool UpdateLvbFromHDC() override;
     // As the device's capabilities tell; none when it does not.
     PixelSize LargestTextureSize() const override;
+    PixelSize LargestScaledWindowSize() const override { return LargestTextureSize(); }
 
 private:
     bool OwnsOverlayCopy() const override { return false; }

@@ -186,9 +186,9 @@ HRESULT CreateDeviceEx(IDirect3D9Ex* direct3D, UINT adapter, D3DDEVTYPE type, HW
     // Wine would lay an OpenGL window over the device's, hiding what GDI shows there.
     const HWND window = parameters->hDeviceWindow;
     if (TheState().options.swapChains) {
-        // A side of 0 stands for the window's.
+        // A side of 0 stands for the window's: the device window's, or without one the focus window's.
         RECT client = {};
-        GetClientRect(window, &client);
+        GetClientRect(window ? window : focus, &client);
         parameters->BackBufferWidth = parameters->BackBufferWidth ? parameters->BackBufferWidth : client.right;
         parameters->BackBufferHeight = parameters->BackBufferHeight ? parameters->BackBufferHeight : client.bottom;
         parameters->hDeviceWindow = focus = nullptr;
