@@ -3,12 +3,18 @@
 // there does handing them on show. Each is refused where it enters: the render window and the swap chains keep their
 // sizes, and what the host draws afterwards reads back right.
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 #include "core/IWindows.h"
 #include "core/host/VornMode.h"
+#include "present/targets/D3D11SeamlessRenderTarget.h"
+#include "present/targets/D3D9SeamlessRenderTarget.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
+#include "present/targets/DxgiSwapChain.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PlainWine.h"
 #include "tests/support/RealD3D9.h"
 #include "tests/support/WineSwapChains.h"
@@ -237,6 +243,141 @@ TEST(HostileSizesAtTheClass, TheDirect3D9WindowTargetRefusesASizeThatNoWindowCan
             EXPECT_EQ(window->resizes, (std::vector<std::pair<int32_t, int32_t>>{}));
             EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
         }
+    }
+    g_rendererVornMode = tev::gfx::VornMode{};
+}
+
+// Swap chains larger than any back buffer, as a seamless record's session rectangle may ask for.
+
+constexpr uint32_t kRowHeight = 60;
+
+RECT RecordOfSize(PixelSize size) {
+    return tev::gfx::RectFromSize(size.width, size.height);
+}
+
+// The largest back buffer of the devices, as the platform tells it.
+PixelSize LargestBackBuffer(const WineSwapChains& platform, Presenter presenter) {
+    if (presenter == Presenter::Direct3D9)
+        return platform.Direct3D9Largest();
+    // The renderer asks for no level below 11_0, and every level from there up has one largest texture.
+    EXPECT_GE(platform.Direct3D11Level(), D3D_FEATURE_LEVEL_11_0);
+    return {D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION, D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION};
+}
+
+// Sides just above the largest, far above it, and beyond the range of a signed side.
+std::vector<PixelSize> LargerThan(PixelSize largest) {
+    return {{largest.width + 1, kRowHeight}, {40000, kRowHeight}, {247, INT32_MAX}, {kRowHeight, largest.height + 1}};
+}
+
+// At the classes, which no host reaches with such sizes since the present device refuses them first: each swap chain
+// that a target makes or resizes is checked where Direct3D 9 or DXGI is asked for it, whatever the road.
+class SwapChainsAtTheClass : public testing::Test {
+protected:
+    // An application window and its record, of the size given.
+    struct SeamlessWindow {
+        explicit SeamlessWindow(PixelSize size) { info.sessionRect = RecordOfSize(size); }
+        tev::gfx::SeamlessTargetDesc Desc() const {
+            return {.hostId = info.hostId, .window = local.hwnd, .sessionRect = info.sessionRect, .info = &info};
+        }
+
+        tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
+            CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
+        VornLocalWindow local = {nullptr, window.get()};
+        VornWindowInfo info = {.local = &local, .hostId = 7};
+    };
+
+    using MakeTarget = std::function<std::unique_ptr<tev::gfx::SeamlessRenderTarget>()>;
+
+    void SetUp() override {
+        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
+                                  &direct3D11, nullptr, nullptr));
+        const D3D11_TEXTURE2D_DESC desc = {.Width = 64,
+                                           .Height = 48,
+                                           .MipLevels = 1,
+                                           .ArraySize = 1,
+                                           .Format = DXGI_FORMAT_B8G8R8A8_UNORM,
+                                           .SampleDesc = {1, 0},
+                                           .BindFlags = D3D11_BIND_SHADER_RESOURCE};
+        Require(direct3D11->CreateTexture2D(&desc, nullptr, &texture));
+    }
+
+    std::unique_ptr<tev::gfx::SeamlessRenderTarget> MakeD3D9Target() const {
+        return std::make_unique<tev::gfx::D3D9SeamlessRenderTarget>(kParameters, direct3D9.device.Get(),
+                                                                    direct3D9.RenderTarget(64, 48, 0).Get(), 0);
+    }
+
+    std::unique_ptr<tev::gfx::SeamlessRenderTarget> MakeD3D11Target() const {
+        return std::make_unique<tev::gfx::D3D11SeamlessRenderTarget>(
+            tev::gfx::DescribeSwapChain(nullptr, 64, 48, DXGI_FORMAT_B8G8R8A8_UNORM), direct3D11.Get(),
+            tev::gfx::SourceTexture{texture}, tev::gfx::D3D11SeamlessRenderTarget::Options{});
+    }
+
+    // Each size larger than `largest` reaches no swap chain of the platform, made or resized, and the target keeps its
+    // own line for a swap chain that it could not have.
+    void ExpectRefused(const MakeTarget& make, PixelSize largest) {
+        for (const PixelSize size : LargerThan(largest)) {
+            SCOPED_TRACE(testing::Message() << "a record of " << size);
+            const std::string line =
+                "Render target creation failed for HostId = 7, width = " + std::to_string(size.width) +
+                ", height = " + std::to_string(size.height);
+            SeamlessWindow made(size);
+            log.Clear();
+            EXPECT_FALSE(make()->Init(made.Desc()));
+            EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+            EXPECT_TRUE(log.Has("invalid width or height"));
+            EXPECT_TRUE(log.Has(line));
+
+            SeamlessWindow resized({64, 48});
+            const std::unique_ptr<tev::gfx::SeamlessRenderTarget> target = make();
+            ASSERT_TRUE(target->Init(resized.Desc()));
+            EXPECT_EQ(SwapChainSizes::Taken(), (std::vector<PixelSize>{{64, 48}}));
+            resized.info.sessionRect = RecordOfSize(size);
+            log.Clear();
+            EXPECT_FALSE(target->Resize());
+            EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+            EXPECT_TRUE(log.Has("invalid width or height"));
+            EXPECT_TRUE(log.Has(line));
+        }
+    }
+
+    static constexpr D3DPRESENT_PARAMETERS kParameters = {.BackBufferFormat = D3DFMT_A8R8G8B8,
+                                                          .BackBufferCount = 1,
+                                                          .SwapEffect = D3DSWAPEFFECT_DISCARD,
+                                                          .Windowed = TRUE};
+    const SwapChainSizes sizes;
+    LogCapture log;
+    const RealD3D9 direct3D9;
+    ComPtr<ID3D11Device> direct3D11;
+    ComPtr<ID3D11Texture2D> texture;
+};
+
+TEST_F(SwapChainsAtTheClass, NeitherSeamlessTargetAsksForBuffersLargerThanAnyTexture) {
+    ExpectRefused([&] { return MakeD3D9Target(); }, sizes.Direct3D9Largest());
+    ExpectRefused([&] { return MakeD3D11Target(); }, LargestBackBuffer(sizes, Presenter::Direct3D11));
+}
+
+// Its own check lets through any side that a window can have.
+TEST_F(SwapChainsAtTheClass, TheDirect3D9WindowTargetAsksForNoBuffersLargerThanAnyTexture) {
+    using tev::gfx::g_rendererVornMode;
+    const auto window = std::make_shared<NotingWindow>();
+    tev::gfx::D3D9WindowRenderTarget target(kParameters, direct3D9.device.Get(),
+                                            direct3D9.RenderTarget(64, 48, 0).Get());
+    ASSERT_TRUE(target.Init(window));
+    SwapChainSizes::Taken();
+    const uint32_t side = sizes.Direct3D9Largest().width + 1;
+    ASSERT_LE(side, tev::gfx::kLargestWindowSide);
+    for (const tev::gfx::VornMode mode : {tev::gfx::VornMode{.scrolling = true}, tev::gfx::VornMode{.scaling = true}}) {
+        SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling);
+        g_rendererVornMode = mode;
+        log.Clear();
+        EXPECT_FALSE(target.Resize({.lvbWidth = 64,
+                                    .lvbHeight = 48,
+                                    .viewWidth = side,
+                                    .viewHeight = 40,
+                                    .windowWidth = side,
+                                    .windowHeight = 40}));
+        EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+        EXPECT_TRUE(log.Has("invalid width or height. width: " + std::to_string(side)));
     }
     g_rendererVornMode = tev::gfx::VornMode{};
 }

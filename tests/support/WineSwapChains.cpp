@@ -69,8 +69,8 @@ HRESULT WineSwapChains::CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PA
     return realCreateAdditional_(self, parameters, swapChain);
 }
 
-HRESULT WineSwapChains::PresentD3D9(IDirect3DSwapChain9* self, const RECT* source, const RECT* destination,
-                                    HWND window, const RGNDATA* dirty, DWORD flags) {
+HRESULT WineSwapChains::PresentD3D9(IDirect3DSwapChain9* self, const RECT* source, const RECT* destination, HWND window,
+                                    const RGNDATA* dirty, DWORD flags) {
     D3DPRESENT_PARAMETERS parameters = {};
     self->GetPresentParameters(&parameters);
     Tell(Call::Present, {}, window ? window : parameters.hDeviceWindow);

@@ -7,6 +7,7 @@
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
+#include "present/targets/D3D9SwapChain.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
 #include "present/targets/GDISeamlessRenderTarget.h"
 
@@ -35,10 +36,7 @@ void D3D9PresentDevice::Terminate() {
 }
 
 PixelSize D3D9PresentDevice::LargestTextureSize() const {
-    D3DCAPS9 caps = {};
-    if (!lvb_.device || FAILED(lvb_.device->GetDeviceCaps(&caps)))
-        return {};
-    return {caps.MaxTextureWidth, caps.MaxTextureHeight};
+    return lvb_.device ? LargestTextureOf(*lvb_.device.Get()) : PixelSize{};
 }
 
 ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {

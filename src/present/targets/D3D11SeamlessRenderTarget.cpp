@@ -95,7 +95,7 @@ bool D3D11SeamlessRenderTarget::CreateSwapChain() {
     if (options_.composition)
         return CreateCompositionSwapChain(window, desc);
     return !Failed(kCreateName,
-                   factory_->CreateSwapChainForHwnd(device_.Get(), window, &desc, nullptr, nullptr, &swapChain_),
+                   MakeSwapChainForHwnd(kCreateName, *factory_.Get(), device_.Get(), window, desc, swapChain_),
                    "IDXGIFactory2::CreateSwapChainForHwnd") &&
            !Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
                    "IDXGIFactory1::MakeWindowAssociation") &&
@@ -106,7 +106,7 @@ bool D3D11SeamlessRenderTarget::CreateCompositionSwapChain(HWND window, DXGI_SWA
     if (const LONG style = GetWindowLongA(window, GWL_EXSTYLE); !(style & WS_EX_NOREDIRECTIONBITMAP))
         SetWindowLongA(window, GWL_EXSTYLE, style | WS_EX_NOREDIRECTIONBITMAP);
     desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
-    if (Failed(kCreateName, factory_->CreateSwapChainForComposition(device_.Get(), &desc, nullptr, &swapChain_),
+    if (Failed(kCreateName, MakeSwapChainForComposition(kCreateName, *factory_.Get(), device_.Get(), desc, swapChain_),
                "IDXGIFactory2::CreateSwapChainForComposition"))
         return false;
     auto composition = std::make_unique<WindowComposition>();
