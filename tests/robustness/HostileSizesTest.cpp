@@ -4,6 +4,7 @@
 // sizes, and what the host draws afterwards reads back right.
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -247,7 +248,10 @@ TEST(HostileSizesAtTheClass, TheDirect3D9WindowTargetRefusesASizeThatNoWindowCan
     g_rendererVornMode = tev::gfx::VornMode{};
 }
 
-// Swap chains larger than any back buffer, as a seamless record's session rectangle may ask for.
+// Seamless records larger than any back buffer of the present device. The record's session rectangle is the size of
+// its window's swap chain, so such a record gets no target, and a target whose record grows so large no resize, until
+// the rectangle fits again. A record of exactly the largest size is shown. The GDI present device draws into the
+// windows themselves and keeps a limit of its own.
 
 constexpr uint32_t kRowHeight = 60;
 
@@ -380,6 +384,176 @@ TEST_F(SwapChainsAtTheClass, TheDirect3D9WindowTargetAsksForNoBuffersLargerThanA
         EXPECT_TRUE(log.Has("invalid width or height. width: " + std::to_string(side)));
     }
     g_rendererVornMode = tev::gfx::VornMode{};
+}
+
+// Through the loaded DLL, with the host's seamless list.
+
+constexpr PixelSize kSeamlessSession = {200, 150};
+// The window whose record changes size has its record at the session's origin, and its top left corner on the screen
+// here. While its record is too large, its place on the screen is small.
+constexpr POINT kCorner = {300, 700};
+constexpr RECT kSmallPlace = RectAt(kCorner.x, kCorner.y, 300, kRowHeight);
+// Another window, which fits all along.
+constexpr RECT kOtherWindowRecord = RectAt(120, 80, 80, 70);
+constexpr RECT kOtherWindowPlace = RectAt(1500, 200, 80, 70);
+
+// On the screen at the size of its record, so that the platform stretches nothing.
+RECT PlaceOfSize(PixelSize size) {
+    return tev::gfx::RectFromPositionSize(kCorner.x, kCorner.y, size.width, size.height);
+}
+
+class SeamlessBeyondBackBuffers : public OnPlainWine {
+protected:
+    void SetUp() override {
+        session.emplace(Options([](SessionOptions& options) {
+            options.width = kSeamlessSession.width;
+            options.height = kSeamlessSession.height;
+        }));
+        ASSERT_TRUE(Frame());
+        session->SetSeamless(true);
+        session->host.seamless.Open(kOtherWindowRecord, kOtherWindowPlace);
+        ASSERT_TRUE(FramesShowTheOtherWindow());
+    }
+
+    // A new picture all over the session, presented.
+    testing::AssertionResult Frame() {
+        picture = Noise(kSeamlessSession.width, kSeamlessSession.height, ++seed_);
+        if (!DrawImage(session->Primary(), picture, 0, 0))
+            return testing::AssertionFailure() << "the picture is not drawn";
+        if (const RenderResult result = session->EndFrame(); result != RenderResult::Done)
+            return testing::AssertionFailure() << result;
+        return testing::AssertionSuccess();
+    }
+
+    // Two frames, so that what a refusal leaves lasts; the window that fits shows each.
+    testing::AssertionResult FramesShowTheOtherWindow() {
+        for (int frame = 0; frame < 2; ++frame) {
+            if (testing::AssertionResult result = Frame(); !result)
+                return result << " in frame " << frame;
+        }
+        return ScreenShows(picture.Crop(kOtherWindowRecord), {kOtherWindowPlace.left, kOtherWindowPlace.top});
+    }
+
+    // A window at the session's origin whose place on the screen is as large as its record.
+    testing::AssertionResult Shows(PixelSize size) const {
+        return ScreenShows(picture.Crop(tev::gfx::Intersection(RecordOfSize(size), picture.Bounds())), kCorner);
+    }
+
+    // The present device's own line for a window that gets no target or no new size.
+    std::string Refusal(PixelSize size) const {
+        const bool d3d9 = GetParam().presenter == Presenter::Direct3D9;
+        return std::string(d3d9 ? "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget :: failed to allocate "
+                                  "D3D9SeamlessRenderTarget"
+                                : "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget :: failed to create "
+                                  "D3D11SeamlessRenderTarget") +
+               ", width = " + std::to_string(size.width) + ", height = " + std::to_string(size.height);
+    }
+
+    // No line of a size refused by any check on the way, since `log` was last cleared.
+    testing::AssertionResult NothingRefused() const {
+        for (const char* line : {"CreateSeamlessRenderTarget :: failed", "invalid width or height"}) {
+            if (log.Count(line) != 0)
+                return testing::AssertionFailure() << "logged \"" << line << "\" in " << log.Text();
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // Each of these two forgets what the swap chains and the log have seen so far.
+    HWND OpenRecord(PixelSize size, const RECT& place) {
+        const HWND window = session->host.seamless.Open(RecordOfSize(size), place);
+        SwapChainSizes::Taken();
+        log.Clear();
+        return window;
+    }
+
+    void MoveRecord(HWND window, PixelSize size, const RECT& place) {
+        session->host.seamless.Move(window, RecordOfSize(size), place);
+        SwapChainSizes::Taken();
+        log.Clear();
+    }
+
+    // Frame after frame the record gets no swap chain, new or resized, and the device says so with its own line.
+    void ExpectRefused(HWND window, PixelSize size) {
+        MoveRecord(window, size, kSmallPlace);
+        ASSERT_TRUE(FramesShowTheOtherWindow());
+        EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+        EXPECT_EQ(log.Count(Refusal(size)), 2) << log.Text();
+        EXPECT_FALSE(log.Has("Render target created"));
+    }
+
+    // Once the record is exactly as wide as the largest back buffer, its window has a swap chain of that size and
+    // shows it.
+    void ExpectShownAtTheLargest(HWND window, PixelSize largest) {
+        const PixelSize widest = {largest.width, kRowHeight};
+        MoveRecord(window, widest, PlaceOfSize(widest));
+        ASSERT_TRUE(FramesShowTheOtherWindow());
+        EXPECT_TRUE(Shows(widest));
+        EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{widest});
+        EXPECT_TRUE(NothingRefused());
+    }
+
+    SwapChainSizes sizes_;
+    LogCapture log;
+    std::optional<Session> session;
+    Image picture;
+
+private:
+    uint32_t seed_ = 0;
+};
+
+std::vector<PlainWineKind> KindsWithBackBuffers() {
+    std::vector<PlainWineKind> kinds;
+    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
+                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
+    return kinds;
+}
+
+INSTANTIATE_TEST_SUITE_P(, SeamlessBeyondBackBuffers, testing::ValuesIn(KindsWithBackBuffers()),
+                         testing::PrintToStringParamName());
+
+TEST_P(SeamlessBeyondBackBuffers, ARecordLargerThanAnyBackBufferGetsNoTargetUntilItFits) {
+    const PixelSize largest = LargestBackBuffer(sizes_, GetParam().presenter);
+    const std::vector<PixelSize> tooLarge = LargerThan(largest);
+    const HWND window = OpenRecord(tooLarge.front(), kSmallPlace);
+    for (const PixelSize size : tooLarge) {
+        SCOPED_TRACE(testing::Message() << "a record of " << size);
+        ExpectRefused(window, size);
+    }
+    ExpectShownAtTheLargest(window, largest);
+}
+
+TEST_P(SeamlessBeyondBackBuffers, ATargetIsNotResizedBeyondAnyBackBufferUntilItFitsAgain) {
+    const PixelSize largest = LargestBackBuffer(sizes_, GetParam().presenter);
+    constexpr PixelSize kFirst = {120, kRowHeight};
+    const HWND window = OpenRecord(kFirst, PlaceOfSize(kFirst));
+    ASSERT_TRUE(FramesShowTheOtherWindow());
+    ASSERT_TRUE(Shows(kFirst));
+    for (const PixelSize size : LargerThan(largest)) {
+        SCOPED_TRACE(testing::Message() << "a record of " << size);
+        ExpectRefused(window, size);
+    }
+    ExpectShownAtTheLargest(window, largest);
+}
+
+// The GDI present device's targets have no back buffers: a record that none could have is shown all the same.
+using GdiSeamlessBeyondBackBuffers = SeamlessBeyondBackBuffers;
+
+INSTANTIATE_TEST_SUITE_P(, GdiSeamlessBeyondBackBuffers, testing::Values(kPlainWineKinds[0]),
+                         testing::PrintToStringParamName());
+
+TEST_P(GdiSeamlessBeyondBackBuffers, ARecordLargerThanAnyBackBufferIsShown) {
+    ASSERT_EQ(GetParam().presenter, Presenter::Gdi);
+    const PixelSize largest = LargestBackBuffer(sizes_, Presenter::Direct3D11);
+    const PixelSize direct3D9 = LargestBackBuffer(sizes_, Presenter::Direct3D9);
+    const PixelSize wider = {std::max(largest.width, direct3D9.width) + 1, kRowHeight};
+    const HWND window = OpenRecord(wider, PlaceOfSize(wider));
+    ASSERT_TRUE(FramesShowTheOtherWindow());
+    EXPECT_TRUE(Shows(wider));
+    EXPECT_TRUE(
+        log.Has("Render target created for HostId = " + std::to_string(session->host.seamless.Find(window)->hostId) +
+                ", width = " + std::to_string(wider.width)));
+    EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+    EXPECT_TRUE(NothingRefused());
 }
 
 }  // namespace

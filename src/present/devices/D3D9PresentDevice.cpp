@@ -62,12 +62,15 @@ std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTar
                                                           own ? own->GetGpuSurface() : GetLvbTextureSurface().Get(),
                                                           own ? DimAlpha() : 0);
     });
-    if (!target) {
-        LogError("%s :: failed to allocate D3D9SeamlessRenderTarget, width = %d, height = %d",
-                 "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget", Width(info.sessionRect),
-                 Height(info.sessionRect));
-    }
+    if (!target)
+        LogSeamlessRenderTargetFailure(info);
     return target;
+}
+
+void D3D9PresentDevice::LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const {
+    LogError("%s :: failed to allocate D3D9SeamlessRenderTarget, width = %d, height = %d",
+             "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget", Width(info.sessionRect),
+             Height(info.sessionRect));
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDC() {

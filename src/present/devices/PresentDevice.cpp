@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/RectReports.h"
 #include "core/host/Host.h"
 #include "core/host/VornMode.h"
-#include "core/RectReports.h"
 #include "core/log/Log.h"
 #include "present/SurfacePicture.h"
 
@@ -23,6 +23,11 @@ bool Shows(const SeamlessTargetDesc& target, const VornWindowInfo& info) {
 std::vector<RECT> ChangedRects(const GfxSurface& surface) {
     const auto* const picture = dynamic_cast<const GdiPicture*>(&surface);
     return picture ? picture->GetChangedRects() : surface.GetDirtyRects();
+}
+
+// An inverted rectangle has no size.
+PixelSize SizeOf(const RECT& rect) {
+    return {static_cast<uint32_t>(std::max(Width(rect), 0)), static_cast<uint32_t>(std::max(Height(rect), 0))};
 }
 
 bool MakeRoomForOneMore(std::vector<RECT>& rects) {
@@ -417,6 +422,11 @@ RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
 }
 
 RenderResult PresentDevice::PresentSeamlessRenderTarget(SeamlessRenderTarget& target) {
+    // The target keeps its size, which the next resize compares with, and shows the window whole once it fits again.
+    if (!CanShowAtSize(target, *target.Desc().info)) {
+        target.Desc().moved = true;
+        return RenderResult::StepFailed;
+    }
     if (!IsSeamlessResizeNeeded(target)) {
         const RenderResult result = DrawSeamlessRenderTarget(target);
         if (result == RenderResult::Done || result == RenderResult::DeviceRemoved)
@@ -460,6 +470,8 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
         return true;
     });
     std::unique_ptr<SeamlessRenderTarget> target = room ? CreateSeamlessRenderTarget(info, surface) : nullptr;
+    if (target && !CanShowAtSize(*target, info))
+        target.reset();
     if (!target) {
         LogError("%s :: pcWinInfo 0x%p, can't create seamless render target", kName, &info);
         return nullptr;
@@ -479,6 +491,13 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
     }
     LogInfo("%s :: Render target created for HostId = %d, width = %d, height = %d.", kName, info.hostId, width, height);
     return seamlessTargets_.emplace_back(std::move(target)).get();
+}
+
+bool PresentDevice::CanShowAtSize(const SeamlessRenderTarget& target, const VornWindowInfo& info) const {
+    if (!target.HasBackBuffers() || Fits(SizeOf(info.sessionRect), LargestTextureSize()))
+        return true;
+    LogSeamlessRenderTargetFailure(info);
+    return false;
 }
 
 GfxSurface* PresentDevice::FindSurface(const VornWindowInfo& info) const {
