@@ -27,6 +27,7 @@ struct IdlePresentDevice : tev::gfx::PresentDevice {
                                                                                tev::gfx::GfxSurface*) override {
         return nullptr;
     }
+    void LogSeamlessRenderTargetFailure(const VornWindowInfo&) const override {}
     std::unique_ptr<tev::gfx::WindowRenderTarget> CreateWindowRenderTarget(
         const std::shared_ptr<tev::gfx::IWindow>&) override {
         return std::make_unique<WindowTarget>();

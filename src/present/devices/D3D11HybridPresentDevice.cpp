@@ -20,6 +20,7 @@ namespace {
 constexpr char kBeginOverlayName[] = "tev::gfx::D3D11HybridPresentDevice::BeginOverlay";
 constexpr char kUpdateName[] = "tev::gfx::D3D11HybridPresentDevice::UpdateLvbFromHDC";
 constexpr char kCopyToWindowsName[] = "tev::gfx::D3D11HybridPresentDevice::CopyLvbToWindows";
+constexpr char kSeamlessName[] = "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget";
 constexpr int32_t kSmallestDxgiSeamlessSide = 16;
 
 bool CopyFromDC(ID3D11Texture2D& texture, HDC source, std::span<const RECT> rects) {
@@ -129,7 +130,6 @@ std::unique_ptr<WindowRenderTarget> D3D11HybridPresentDevice::CreateWindowRender
 
 std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                            GfxSurface* surface) {
-    constexpr char kName[] = "tev::gfx::D3D11HybridPresentDevice::CreateSeamlessRenderTarget";
     const int32_t width = Width(info.sessionRect);
     const int32_t height = Height(info.sessionRect);
     std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
@@ -138,7 +138,7 @@ std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRe
         MarkSeamlessUnstable();
         const auto* const own = dynamic_cast<const D3D9Picture*>(surface);
         if (std::min(width, height) < kSmallestDxgiSeamlessSide) {
-            LogInfo("%s :: too small seamless render target, width = %d, height = %d", kName, width, height);
+            LogInfo("%s :: too small seamless render target, width = %d, height = %d", kSeamlessName, width, height);
             return std::make_unique<D3D9SeamlessRenderTarget>(lvb9_.parameters, lvb9_.device.Get(),
                                                               own ? own->GetGpuSurface() : SourceSurface9(),
                                                               own ? DimAlpha() : 0);
@@ -150,8 +150,13 @@ std::unique_ptr<SeamlessRenderTarget> D3D11HybridPresentDevice::CreateSeamlessRe
             swapChainDesc_, device_.Get(), SourceTexture{own ? own->GetOSSTexture() : SourceTexture11()}, options);
     });
     if (!target)
-        LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kName, width, height);
+        LogSeamlessRenderTargetFailure(info);
     return target;
+}
+
+void D3D11HybridPresentDevice::LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const {
+    LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kSeamlessName,
+             Width(info.sessionRect), Height(info.sessionRect));
 }
 
 RenderResult D3D11HybridPresentDevice::DrawSeamlessRenderTarget(SeamlessRenderTarget& target) {

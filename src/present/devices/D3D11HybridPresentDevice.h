@@ -39,6 +39,7 @@ private:
     RenderResult DrawSeamlessRenderTarget(SeamlessRenderTarget& target) override;
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;
+    void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const override;
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     bool CreateLvbOverlayD3D11Texture();

@@ -18,6 +18,7 @@ namespace {
 using CopyEngine::CopyEngineBehaviour;
 
 constexpr char kInitName[] = "tev::gfx::D3D11PresentDevice::Init";
+constexpr char kSeamlessName[] = "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget";
 constexpr uint32_t kFullScreenVideoProfile = 2;
 
 }  // namespace
@@ -211,10 +212,9 @@ std::unique_ptr<WindowRenderTarget> D3D11PresentDevice::CreateWindowRenderTarget
 
 std::unique_ptr<SeamlessRenderTarget> D3D11PresentDevice::CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                                      GfxSurface* surface) {
-    constexpr char kName[] = "tev::gfx::D3D11PresentDevice::CreateSeamlessRenderTarget";
     const std::shared_ptr<IWindows> windows = context_ ? context_->Windows() : nullptr;
     if (!windows) {
-        LogError("%s :: invalid graphics context or window info.", kName);
+        LogError("%s :: invalid graphics context or window info.", kSeamlessName);
         return nullptr;
     }
 
@@ -233,11 +233,14 @@ std::unique_ptr<SeamlessRenderTarget> D3D11PresentDevice::CreateSeamlessRenderTa
     std::unique_ptr<SeamlessRenderTarget> target = Allocated([&]() -> std::unique_ptr<SeamlessRenderTarget> {
         return std::make_unique<D3D11SeamlessRenderTarget>(swapChainDesc_, GetDevice(), source, options);
     });
-    if (!target) {
-        LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kName,
-                 Width(info.sessionRect), Height(info.sessionRect));
-    }
+    if (!target)
+        LogSeamlessRenderTargetFailure(info);
     return target;
+}
+
+void D3D11PresentDevice::LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const {
+    LogError("%s :: failed to create D3D11SeamlessRenderTarget, width = %d, height = %d", kSeamlessName,
+             Width(info.sessionRect), Height(info.sessionRect));
 }
 
 // Other threads go on drawing while the windows are replaced, so until there are new ones the LVB holds the picture.

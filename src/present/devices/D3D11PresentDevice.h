@@ -56,6 +56,7 @@ private:
     bool ShouldReleaseWindowRenderTargetsOnDimChange() const override { return false; }
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;
+    void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const override;
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     bool InitDevice();

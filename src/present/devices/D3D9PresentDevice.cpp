@@ -7,6 +7,7 @@
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
+#include "present/targets/D3D9SwapChain.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
 #include "present/targets/GDISeamlessRenderTarget.h"
 
@@ -35,10 +36,7 @@ void D3D9PresentDevice::Terminate() {
 }
 
 PixelSize D3D9PresentDevice::LargestTextureSize() const {
-    D3DCAPS9 caps = {};
-    if (!lvb_.device || FAILED(lvb_.device->GetDeviceCaps(&caps)))
-        return {};
-    return {caps.MaxTextureWidth, caps.MaxTextureHeight};
+    return lvb_.device ? LargestTextureOf(*lvb_.device.Get()) : PixelSize{};
 }
 
 ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {
@@ -64,12 +62,15 @@ std::unique_ptr<SeamlessRenderTarget> D3D9PresentDevice::CreateSeamlessRenderTar
                                                           own ? own->GetGpuSurface() : GetLvbTextureSurface().Get(),
                                                           own ? DimAlpha() : 0);
     });
-    if (!target) {
-        LogError("%s :: failed to allocate D3D9SeamlessRenderTarget, width = %d, height = %d",
-                 "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget", Width(info.sessionRect),
-                 Height(info.sessionRect));
-    }
+    if (!target)
+        LogSeamlessRenderTargetFailure(info);
     return target;
+}
+
+void D3D9PresentDevice::LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const {
+    LogError("%s :: failed to allocate D3D9SeamlessRenderTarget, width = %d, height = %d",
+             "tev::gfx::D3D9PresentDevice::CreateSeamlessRenderTarget", Width(info.sessionRect),
+             Height(info.sessionRect));
 }
 
 bool D3D9PresentDevice::UpdateLvbFromHDC() {

@@ -33,6 +33,7 @@ private:
     bool DrawVisualization() override;
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;
+    void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const override;
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     // What the overlays are drawn on and the targets show.

@@ -82,13 +82,16 @@ std::unique_ptr<SeamlessRenderTarget> GDIPresentDevice::CreateSeamlessRenderTarg
         return std::make_unique<GDISeamlessRenderTarget>(GetOverlayOrLvbHDC());
     });
     if (!target) {
-        LogError("%s :: failed to create SeamlessRenderTarget.",
-                 "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget");
+        LogSeamlessRenderTargetFailure(info);
         return nullptr;
     }
     if (context_->IsGdiPreferQuality() && info.local)
         SetHalftone(info.local->hdc);
     return target;
+}
+
+void GDIPresentDevice::LogSeamlessRenderTargetFailure(const VornWindowInfo& /*info*/) const {
+    LogError("%s :: failed to create SeamlessRenderTarget.", "tev::gfx::GDIPresentDevice::CreateSeamlessRenderTarget");
 }
 
 HDC GDIPresentDevice::GetOverlayOrLvbHDC() const {

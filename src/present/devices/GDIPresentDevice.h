@@ -24,6 +24,7 @@ private:
     bool DrawVisualization() override;
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;
+    void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const override;
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     // The host's current device context; null, and logged, when it has none.

@@ -25,6 +25,11 @@ std::vector<RECT> ChangedRects(const GfxSurface& surface) {
     return picture ? picture->GetChangedRects() : surface.GetDirtyRects();
 }
 
+// An inverted rectangle has no size.
+PixelSize SizeOf(const RECT& rect) {
+    return {static_cast<uint32_t>(std::max(Width(rect), 0)), static_cast<uint32_t>(std::max(Height(rect), 0))};
+}
+
 bool MakeRoomForOneMore(std::vector<RECT>& rects) {
     try {
         if (rects.size() == rects.capacity())
@@ -422,6 +427,11 @@ RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
 }
 
 RenderResult PresentDevice::PresentSeamlessRenderTarget(SeamlessRenderTarget& target) {
+    // The target keeps its size, which the next resize compares with, and shows the window whole once it fits again.
+    if (!CanShowAtSize(target, *target.Desc().info)) {
+        target.Desc().moved = true;
+        return RenderResult::StepFailed;
+    }
     if (!IsSeamlessResizeNeeded(target)) {
         const RenderResult result = DrawSeamlessRenderTarget(target);
         if (result == RenderResult::Done || result == RenderResult::DeviceRemoved)
@@ -465,6 +475,8 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
         return true;
     });
     std::unique_ptr<SeamlessRenderTarget> target = room ? CreateSeamlessRenderTarget(info, surface) : nullptr;
+    if (target && !CanShowAtSize(*target, info))
+        target.reset();
     if (!target) {
         LogError("%s :: pcWinInfo 0x%p, can't create seamless render target", kName, &info);
         return nullptr;
@@ -484,6 +496,13 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
     }
     LogInfo("%s :: Render target created for HostId = %d, width = %d, height = %d.", kName, info.hostId, width, height);
     return seamlessTargets_.emplace_back(std::move(target)).get();
+}
+
+bool PresentDevice::CanShowAtSize(const SeamlessRenderTarget& target, const VornWindowInfo& info) const {
+    if (!target.HasBackBuffers() || Fits(SizeOf(info.sessionRect), LargestTextureSize()))
+        return true;
+    LogSeamlessRenderTargetFailure(info);
+    return false;
 }
 
 GfxSurface* PresentDevice::FindSurface(const VornWindowInfo& info) const {

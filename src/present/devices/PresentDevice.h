@@ -83,9 +83,12 @@ protected:
     virtual void AwaitLvbDrawing() {}
     virtual bool ShouldReleaseWindowRenderTargetsOnDimChange() const { return true; }
     virtual RenderResult DrawSeamlessRenderTarget(SeamlessRenderTarget& target);
-    // Null on failure. The caller initialises the target. `surface` is the one bound to the window, if any.
+    // Null on failure, logged by LogSeamlessRenderTargetFailure. The caller initialises the target. `surface` is the
+    // one bound to the window, if any.
     virtual std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                              GfxSurface* surface) = 0;
+    // The device's own line for a window that gets no seamless target, or no new size for the one it has.
+    virtual void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const = 0;
     virtual std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) = 0;
 
     // What `make` gives, or an empty result when memory runs out on the way: one window that cannot get a target
@@ -144,6 +147,9 @@ private:
     RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
     RenderResult PresentSeamlessRenderTarget(SeamlessRenderTarget& target);
     SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
+    // Whether the target can show the window at its size. Such back buffers as no texture can have are never asked for:
+    // the platform may take them with success and then be unable to make them.
+    bool CanShowAtSize(const SeamlessRenderTarget& target, const VornWindowInfo& info) const;
     // Takes note of the window's new place.
     static bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target);
     RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);

@@ -97,7 +97,7 @@ bool D3D11SeamlessRenderTarget::CreateSwapChain() {
     // The window may go while its swap chain is made, and a present to a window that has gone leaves the device
     // skipping the draws that follow.
     return !Failed(kCreateName,
-                   factory_->CreateSwapChainForHwnd(device_.Get(), window, &desc, nullptr, nullptr, &swapChain_),
+                   MakeSwapChainForHwnd(kCreateName, *factory_.Get(), device_.Get(), window, desc, swapChain_),
                    "IDXGIFactory2::CreateSwapChainForHwnd") &&
            !Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
                    "IDXGIFactory1::MakeWindowAssociation") &&
@@ -108,7 +108,7 @@ bool D3D11SeamlessRenderTarget::CreateCompositionSwapChain(HWND window, DXGI_SWA
     if (const LONG style = GetWindowLongA(window, GWL_EXSTYLE); !(style & WS_EX_NOREDIRECTIONBITMAP))
         SetWindowLongA(window, GWL_EXSTYLE, style | WS_EX_NOREDIRECTIONBITMAP);
     desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
-    if (Failed(kCreateName, factory_->CreateSwapChainForComposition(device_.Get(), &desc, nullptr, &swapChain_),
+    if (Failed(kCreateName, MakeSwapChainForComposition(kCreateName, *factory_.Get(), device_.Get(), desc, swapChain_),
                "IDXGIFactory2::CreateSwapChainForComposition"))
         return false;
     auto composition = std::make_unique<WindowComposition>();

@@ -17,6 +17,7 @@ public:
     void Terminate() override;
     bool Resize() override;
     RenderResult Present(std::span<const RECT> dirtyRects) override;
+    bool HasBackBuffers() const override { return true; }
 
 private:
     bool CreateSwapChain(const char* caller);

@@ -13,7 +13,7 @@ namespace tev::gfx {
 // Failures are reported under `caller`.
 class D3D9SwapChain {
 public:
-    // Releases the old one first.
+    // Releases the old one first. Refuses a size above the device's largest texture.
     bool Create(const char* caller, IDirect3DDevice9& device, D3DPRESENT_PARAMETERS parameters, HWND window,
                 uint32_t width, uint32_t height);
     void Reset() { swapChain_.Reset(); }
@@ -26,6 +26,9 @@ public:
 private:
     ComPtr<IDirect3DSwapChain9> swapChain_;
 };
+
+// The largest texture of the device, and so the largest back buffer. None when the device does not tell.
+PixelSize LargestTextureOf(IDirect3DDevice9& device);
 
 // Throws when the surface does not tell: an empty rectangle would pass for nothing to present.
 RECT SurfaceRect(IDirect3DSurface9& surface);

@@ -3,6 +3,7 @@
 #include "core/config/Configuration.h"
 #include "core/log/Report.h"
 #include "core/system/SystemInfo.h"
+#include "present/targets/SwapChainSize.h"
 
 namespace tev::gfx {
 namespace {
@@ -12,6 +13,13 @@ constexpr DXGI_RATIONAL kRefreshRate = {60, 1};
 
 UINT SwapChainFlags() {
     return IsWindows11OrGreater() && IsVelamenScreenCaptureEnabled() ? DXGI_SWAP_CHAIN_FLAG_DISPLAY_ONLY : 0;
+}
+
+// What DXGI answers for buffers that it cannot make.
+constexpr HRESULT kRefusedSize = E_INVALIDARG;
+
+bool BuffersFit(const char* function, HWND window, uint32_t width, uint32_t height) {
+    return SwapChainFitsLogged(function, window, {width, height}, kLargestTexture);
 }
 
 }  // namespace
@@ -45,6 +53,20 @@ DXGI_SWAP_CHAIN_DESC1 DescribeSwapChain1(const DXGI_SWAP_CHAIN_DESC& pattern, SI
     return desc;
 }
 
+HRESULT MakeSwapChainForHwnd(const char* function, IDXGIFactory2& factory, IUnknown* device, HWND window,
+                             const DXGI_SWAP_CHAIN_DESC1& desc, ComPtr<IDXGISwapChain1>& swapChain) {
+    if (!BuffersFit(function, window, desc.Width, desc.Height))
+        return kRefusedSize;
+    return factory.CreateSwapChainForHwnd(device, window, &desc, nullptr, nullptr, &swapChain);
+}
+
+HRESULT MakeSwapChainForComposition(const char* function, IDXGIFactory2& factory, IUnknown* device,
+                                    const DXGI_SWAP_CHAIN_DESC1& desc, ComPtr<IDXGISwapChain1>& swapChain) {
+    if (!BuffersFit(function, nullptr, desc.Width, desc.Height))
+        return kRefusedSize;
+    return factory.CreateSwapChainForComposition(device, &desc, nullptr, &swapChain);
+}
+
 ComPtr<IDXGIFactory2> GetFactory(const char* function, ID3D11Device& device) {
     ComPtr<IDXGIDevice> dxgiDevice;
     ComPtr<IDXGIAdapter1> adapter;
@@ -72,6 +94,8 @@ SIZE GetTextureSize(ID3D11Texture2D& texture) {
 
 HRESULT ResizeBuffers(const char* function, IDXGISwapChain1& swapChain, const DXGI_SWAP_CHAIN_DESC& pattern,
                       SIZE size) {
+    if (!BuffersFit(function, nullptr, size.cx, size.cy))
+        return kRefusedSize;
     return Reported(
         function, swapChain.ResizeBuffers(kBufferCount, size.cx, size.cy, pattern.BufferDesc.Format, SwapChainFlags()),
         "IDXGISwapChain1::ResizeBuffers");

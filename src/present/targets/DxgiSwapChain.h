@@ -21,13 +21,21 @@ DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, uint32_t width, uint32_t hei
 // Asks anew whether the picture is to be protected from screen capture, as ResizeBuffers does.
 DXGI_SWAP_CHAIN_DESC1 DescribeSwapChain1(const DXGI_SWAP_CHAIN_DESC& pattern, SIZE size);
 
+// The one way in which swap chains are made, so that none asks DXGI for buffers larger than kLargestTexture: a refusal
+// is logged under `function` and answered as DXGI answers a size that it cannot make.
+HRESULT MakeSwapChainForHwnd(const char* function, IDXGIFactory2& factory, IUnknown* device, HWND window,
+                             const DXGI_SWAP_CHAIN_DESC1& desc, ComPtr<IDXGISwapChain1>& swapChain);
+HRESULT MakeSwapChainForComposition(const char* function, IDXGIFactory2& factory, IUnknown* device,
+                                    const DXGI_SWAP_CHAIN_DESC1& desc, ComPtr<IDXGISwapChain1>& swapChain);
+
 // Null on failure.
 ComPtr<IDXGIFactory2> GetFactory(const char* function, ID3D11Device& device);
 // Zero on failure.
 SIZE GetBufferSize(IDXGISwapChain1& swapChain);
 SIZE GetTextureSize(ID3D11Texture2D& texture);
 
-// No buffer and no view of one may be held, bound or named by recorded work.
+// No buffer and no view of one may be held, bound or named by recorded work. Refuses a size above kLargestTexture, as
+// the two above do, and a side of 0: every caller knows the size that it wants.
 HRESULT ResizeBuffers(const char* function, IDXGISwapChain1& swapChain, const DXGI_SWAP_CHAIN_DESC& pattern, SIZE size);
 // No rectangles mean the whole buffer.
 HRESULT PresentRects(IDXGISwapChain1& swapChain, std::span<const RECT> rects);

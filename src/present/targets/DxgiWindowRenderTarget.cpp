@@ -14,7 +14,7 @@ bool DxgiWindowRenderTarget::CreateSwapChain(const char* function, IDXGIFactory2
     const DXGI_SWAP_CHAIN_DESC1 desc = DescribeSwapChain1(desc_, {Width(session), Height(session)});
     const auto create = [&] {
         ReleaseSwapChain();
-        return factory.CreateSwapChainForHwnd(device, window_->GetHwnd(), &desc, nullptr, nullptr, &swapChain_);
+        return MakeSwapChainForHwnd(function, factory, device, window_->GetHwnd(), desc, swapChain_);
     };
     HRESULT result = create();
     if (result == E_ACCESSDENIED) {
