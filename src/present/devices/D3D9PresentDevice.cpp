@@ -3,6 +3,7 @@
 #include "core/RectReports.h"
 #include "core/log/Report.h"
 #include "core/util/Edge.h"
+#include "gpu/Textures.h"
 #include "present/SurfacePicture.h"
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
@@ -38,7 +39,7 @@ PixelSize D3D9PresentDevice::LargestTextureSize() const {
     D3DCAPS9 caps = {};
     if (!lvb_.device || FAILED(lvb_.device->GetDeviceCaps(&caps)))
         return {};
-    return {caps.MaxTextureWidth, caps.MaxTextureHeight};
+    return LargestTexture(caps);
 }
 
 ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {
