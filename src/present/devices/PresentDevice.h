@@ -51,7 +51,7 @@ public:
     RenderResult Present(bool keepDirtyRects);
     // The largest size that its textures, and so its back buffers, can have. The GDI device has neither: its
     // targets draw into the windows themselves.
-    virtual PixelSize LargestTextureSize() const { return {kLargestWindowSide, kLargestWindowSide}; }
+    virtual PixelSize LargestTextureSize() const { return kLargestWindow; }
     bool Resize(uint32_t width, uint32_t height);
     // After a change of mode, so that the next Resize takes effect whatever its size.
     void ForgetSizes();
