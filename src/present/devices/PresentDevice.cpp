@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/RectReports.h"
 #include "core/host/Host.h"
 #include "core/host/VornMode.h"
-#include "core/RectReports.h"
 #include "core/log/Log.h"
 #include "present/SurfacePicture.h"
 
