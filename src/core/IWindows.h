@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/Rect.h"
 #include "vistrel/VistrelContext.h"
 
 namespace tev::gfx {
@@ -12,6 +13,7 @@ namespace tev::gfx {
 // The largest width or height that a window can have, the end of the signed 16-bit range: SetWindowPos cuts a longer
 // side down to it.
 inline constexpr uint32_t kLargestWindowSide = INT16_MAX;
+inline constexpr PixelSize kLargestWindow = {kLargestWindowSide, kLargestWindowSide};
 
 // May outlive its set; its handle is null from then on.
 class IWindow {

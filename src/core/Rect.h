@@ -55,6 +55,11 @@ constexpr int32_t Height(const RECT& rect) {
     return Saturate(int64_t{rect.bottom} - rect.top);
 }
 
+// An inverted rectangle is 0 wide or high.
+constexpr PixelSize SizeOf(const RECT& rect) {
+    return {static_cast<uint32_t>(std::max(Width(rect), 0)), static_cast<uint32_t>(std::max(Height(rect), 0))};
+}
+
 constexpr bool HaveSameSize(const RECT& a, const RECT& b) {
     return Width(a) == Width(b) && Height(a) == Height(b);
 }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "core/IWindows.h"
+#include "core/RectReports.h"
 #include "core/host/Host.h"
 #include "entry/SessionMonitors.h"
 #include "present/windows/Windows.h"
@@ -52,6 +54,17 @@ std::unique_ptr<GfxRenderContext> MakeWorkingContext(const GfxInitRendererParams
         return MakeContextFromRecord(params);
     const GfxRenderContext* given = GfxRenderContext::FromHost(params.hostContext->context);
     return given ? std::make_unique<GfxRenderContext>(*given) : nullptr;
+}
+
+// A layout whose render windows could not have their sizes gives way to one monitor that shows the whole session, as
+// when the engine's monitors do not cover it; a session that no window can show is refused.
+bool AdoptLayoutForWindows(GfxRenderContext& context) {
+    if (FitsWindows(context.Layout()))
+        return true;
+    LogError("%s :: the %zu monitors of the layout cannot have windows. Single monitor is considered.", kInitName,
+             context.Layout().monitors.size());
+    context.AdoptLayout(WholeSessionLayout(context.Layout()));
+    return FitsLogged(kInitName, {context.GetSessionWidth(), context.GetSessionHeight()}, kLargestWindow);
 }
 
 GfxSessionState g_sessionState;
@@ -138,6 +151,8 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
         LogError("%s :: the context could not keep its session layout.", kInitName);
         return nullptr;
     }
+    if (!AdoptLayoutForWindows(*context))
+        return nullptr;
     // Before the windows are made: their first repaint requests already carry it. Only a renderer keeps it.
     bool made = false;
     const ScopeExit keepChannelOnFailure([&, previous = g_virtualChannel.exchange(params.virtualChannel)] {

@@ -1,5 +1,6 @@
 #include "entry/SessionMonitors.h"
 
+#include "core/IWindows.h"
 #include "core/host/Host.h"
 #include "core/log/Log.h"
 
@@ -27,10 +28,24 @@ SessionLayout GetTebSessionMonitors(TebEngHandle engine, uint32_t width, uint32_
         areas.push_back(ToRect(monitor.session));
         layout.monitors.push_back({ToRect(monitor.window), areas.back()});
     }
-    const RECT session = RectFromSize(width, height);
-    if (areas.empty() || !HaveSameSize(GetBoundingRect(areas), session))
-        layout.monitors = {{session, session}};
+    if (areas.empty() || !HaveSameSize(GetBoundingRect(areas), RectFromSize(width, height)))
+        return WholeSessionLayout(layout);
     return layout;
+}
+
+bool FitsWindows(const SessionLayout& layout) {
+    std::vector<RECT> places;
+    for (const MonitorRects& monitor : layout.monitors) {
+        if (!Fits(SizeOf(monitor.window), kLargestWindow) || !Fits(SizeOf(monitor.session), kLargestWindow))
+            return false;
+        places.push_back(monitor.window);
+    }
+    return Fits(SizeOf(GetBoundingRect(places)), kLargestWindow);
+}
+
+SessionLayout WholeSessionLayout(const SessionLayout& layout) {
+    const RECT session = RectFromSize(layout.width, layout.height);
+    return {layout.monitorIndex, layout.dpiScaled, layout.width, layout.height, {{session, session}}};
 }
 
 }  // namespace tev::gfx

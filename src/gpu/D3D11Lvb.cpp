@@ -4,6 +4,7 @@
 
 #include "core/log/Report.h"
 #include "gpu/CopyRect.h"
+#include "gpu/Textures.h"
 #include "gpu/copyengine/Direct3D11ContextFence.h"
 
 namespace tev::gfx {
@@ -280,7 +281,7 @@ bool D3D11Lvb::CompleteBackBuffers() {
 
 ID3D11Texture2D* D3D11Lvb::GetBackupTexture() {
     if (!backupTexture_ && device_) {
-        ReportD3DError("GetBackupTexture", device_->CreateTexture2D(&desc_, nullptr, &backupTexture_),
+        ReportD3DError("GetBackupTexture", CreateCheckedTexture2D(*device_.Get(), desc_, &backupTexture_),
                        "ID3D11Device::CreateTexture2D");
     }
     return backupTexture_.Get();

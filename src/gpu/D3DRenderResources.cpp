@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "gpu/Textures.h"
+
 namespace tev::gfx {
 namespace {
 
@@ -244,7 +246,7 @@ ComPtr<ID3D11Texture2D> D3DRenderResources::CreateD3D11S2SResource(uint32_t widt
                                        .BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET,
                                        .MiscFlags = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_SHARED_NTHANDLE};
     ComPtr<ID3D11Texture2D> texture;
-    ReportD3DError("CreateD3D11S2SResource", device->CreateTexture2D(&desc, nullptr, &texture),
+    ReportD3DError("CreateD3D11S2SResource", CreateCheckedTexture2D(*device, desc, &texture),
                    "ID3D11Device::CreateTexture2D(S2S)");
     return texture;
 }

@@ -29,10 +29,9 @@ PixelSize Smaller(PixelSize a, PixelSize b) {
 }
 
 PixelSize LargestMonitorSize(const SessionLayout& layout) {
-    const auto extent = [](int32_t length) { return static_cast<uint32_t>(std::max(length, 0)); };
     PixelSize largest;
     for (const MonitorRects& monitor : layout.monitors)
-        largest = Larger(largest, {extent(Width(monitor.session)), extent(Height(monitor.session))});
+        largest = Larger(largest, SizeOf(monitor.session));
     return largest;
 }
 
@@ -356,12 +355,11 @@ void Renderer::SetViewOffset(int32_t x, int32_t y) {
 }
 
 bool Renderer::CanHaveSize(Renderer* renderer, const SizedMode& mode, const char* name, PixelSize size) {
-    const PixelSize largest = {kLargestWindowSide, kLargestWindowSide};
     if (!renderer)
-        return FitsLogged(name, size, largest);
+        return FitsLogged(name, size, kLargestWindow);
     return renderer->Locked(name, false, [&] {
         const PresentDevice* device = renderer->presentDevice_.get();
-        return FitsLogged(name, size, device ? Smaller(largest, (device->*mode.largest)()) : largest);
+        return FitsLogged(name, size, device ? Smaller(kLargestWindow, (device->*mode.largest)()) : kLargestWindow);
     });
 }
 

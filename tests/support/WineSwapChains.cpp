@@ -36,6 +36,14 @@ WineSwapChains::WineSwapChains()
                    &realCreateAdditional_);
     hooks_.Replace(implicit.Get(), &IDirect3DSwapChain9::Present, &PresentD3D9, &realPresentD3D9_);
     hooks_.Replace(implicit.Get(), &IDirect3DSwapChain9::GetBackBuffer, &GetBackBuffer, &realGetBackBuffer_);
+    ComPtr<IDirect3D9> direct3D;
+    ComPtr<IDirect3D9Ex> direct3DEx;
+    Require(d3d9.device->GetDirect3D(&direct3D));
+    Require(direct3D.As(&direct3DEx));
+    hooks_.Replace(direct3DEx.Get(), &IDirect3D9Ex::CreateDeviceEx, &CreateDevice9, &realCreateDevice9_);
+    hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateTexture, &CreateTexture9, &realCreateTexture9_);
+    hooks_.Replace(d3d9.device.Get(), &IDirect3DDevice9Ex::CreateRenderTarget, &CreateRenderTarget9,
+                   &realCreateRenderTarget9_);
 
     ComPtr<ID3D11Device> device;
     Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
@@ -59,16 +67,32 @@ WineSwapChains::WineSwapChains()
     hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::ResizeBuffers, &Resize, &realResize_);
     hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::Present1, &Present1, &realPresent1_);
     hooks_.Replace(swapChain.Get(), &IDXGISwapChain1::GetBuffer, &GetBuffer, &realGetBuffer_);
+    hooks_.Replace(device.Get(), &ID3D11Device::CreateTexture2D, &CreateTexture11, &realCreateTexture11_);
 }
 
 WineSwapChains::~WineSwapChains() {
     hooks_.Restore();
     Listen({});
+    ListenToTextures({});
 }
 
 void WineSwapChains::Listen(Listener listener) {
     const std::lock_guard lock(mutex_);
     listener_ = std::move(listener);
+}
+
+// As Direct3D 11 fixes the largest side of a texture at each feature level.
+PixelSize WineSwapChains::Direct3D11Largest() const {
+    const uint32_t side = direct3D11Level_ >= D3D_FEATURE_LEVEL_11_0   ? D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION
+                          : direct3D11Level_ >= D3D_FEATURE_LEVEL_10_0 ? D3D10_REQ_TEXTURE2D_U_OR_V_DIMENSION
+                          : direct3D11Level_ >= D3D_FEATURE_LEVEL_9_3  ? 4096
+                                                                       : 2048;
+    return {side, side};
+}
+
+void WineSwapChains::ListenToTextures(TextureListener listener) {
+    const std::lock_guard lock(mutex_);
+    textureListener_ = std::move(listener);
 }
 
 void WineSwapChains::Tell(Call call, PixelSize size, HWND window) {
@@ -79,6 +103,16 @@ void WineSwapChains::Tell(Call call, PixelSize size, HWND window) {
     }
     if (listener)
         listener(call, size, window);
+}
+
+void WineSwapChains::TellTexture(Api api, PixelSize size) {
+    TextureListener listener;
+    {
+        const std::lock_guard lock(mutex_);
+        listener = textureListener_;
+    }
+    if (listener)
+        listener(api, size);
 }
 
 HRESULT WineSwapChains::CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
@@ -122,6 +156,33 @@ HRESULT WineSwapChains::Present1(IDXGISwapChain1* self, UINT interval, UINT flag
                                  const DXGI_PRESENT_PARAMETERS* rects) {
     Tell(Call::Present, {}, WindowOf(*self));
     return realPresent1_(self, interval, flags, rects);
+}
+
+HRESULT WineSwapChains::CreateDevice9(IDirect3D9Ex* self, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+                                      D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode,
+                                      IDirect3DDevice9Ex** device) {
+    TellTexture(Api::Direct3D9, {parameters->BackBufferWidth, parameters->BackBufferHeight});
+    return realCreateDevice9_(self, adapter, type, focus, flags, parameters, mode, device);
+}
+
+HRESULT WineSwapChains::CreateTexture9(IDirect3DDevice9Ex* self, UINT width, UINT height, UINT levels, DWORD usage,
+                                       D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared) {
+    TellTexture(Api::Direct3D9, {width, height});
+    return realCreateTexture9_(self, width, height, levels, usage, format, pool, texture, shared);
+}
+
+HRESULT WineSwapChains::CreateRenderTarget9(IDirect3DDevice9Ex* self, UINT width, UINT height, D3DFORMAT format,
+                                            D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL lockable,
+                                            IDirect3DSurface9** surface, HANDLE* shared) {
+    TellTexture(Api::Direct3D9, {width, height});
+    return realCreateRenderTarget9_(self, width, height, format, samples, quality, lockable, surface, shared);
+}
+
+HRESULT WineSwapChains::CreateTexture11(ID3D11Device* self, const D3D11_TEXTURE2D_DESC* desc,
+                                        const D3D11_SUBRESOURCE_DATA* data, ID3D11Texture2D** texture) {
+    if (desc)
+        TellTexture(Api::Direct3D11, {desc->Width, desc->Height});
+    return realCreateTexture11_(self, desc, data, texture);
 }
 
 }  // namespace test

@@ -1,5 +1,6 @@
-// Wine's own swap chains, of Direct3D 9 and of DXGI, watched where they are made, resized and presented. Wine's objects
-// of one class share one method table, so hooks set through objects of the test's own catch the DLL's calls too.
+// Wine's own swap chains, of Direct3D 9 and of DXGI, watched where they are made, resized and presented, and its
+// textures where they are made. Wine's objects of one class share one method table, so hooks set through objects of
+// the test's own catch the DLL's calls too.
 #pragma once
 
 #include <d3d11.h>
@@ -29,15 +30,24 @@ public:
     WineSwapChains& operator=(const WineSwapChains&) = delete;
     ~WineSwapChains();
 
-    // One at a time; none after this object has gone.
+    enum class Api { Direct3D9, Direct3D11 };
+    // Told of the size of each texture and render target that a device is asked for, and of each Direct3D 9 device's
+    // own back buffer, before Wine gets the call. It runs on the caller's thread.
+    using TextureListener = std::function<void(Api api, tev::gfx::PixelSize size)>;
+
+    // One of each at a time; none after this object has gone.
     void Listen(Listener listener);
+    void ListenToTextures(TextureListener listener);
 
     // What Wine's devices say of themselves.
     tev::gfx::PixelSize Direct3D9Largest() const { return direct3D9Largest_; }
     D3D_FEATURE_LEVEL Direct3D11Level() const { return direct3D11Level_; }
+    // The largest texture at that level.
+    tev::gfx::PixelSize Direct3D11Largest() const;
 
 private:
     static void Tell(Call call, tev::gfx::PixelSize size, HWND window);
+    static void TellTexture(Api api, tev::gfx::PixelSize size);
 
     static HRESULT CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
                                     IDirect3DSwapChain9** swapChain);
@@ -51,9 +61,20 @@ private:
     static HRESULT GetBuffer(IDXGISwapChain1* self, UINT index, REFIID iid, void** buffer);
     static HRESULT Resize(IDXGISwapChain1* self, UINT count, UINT width, UINT height, DXGI_FORMAT format, UINT flags);
     static HRESULT Present1(IDXGISwapChain1* self, UINT interval, UINT flags, const DXGI_PRESENT_PARAMETERS* rects);
+    static HRESULT CreateDevice9(IDirect3D9Ex* self, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD flags,
+                                 D3DPRESENT_PARAMETERS* parameters, D3DDISPLAYMODEEX* mode,
+                                 IDirect3DDevice9Ex** device);
+    static HRESULT CreateTexture9(IDirect3DDevice9Ex* self, UINT width, UINT height, UINT levels, DWORD usage,
+                                  D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** texture, HANDLE* shared);
+    static HRESULT CreateRenderTarget9(IDirect3DDevice9Ex* self, UINT width, UINT height, D3DFORMAT format,
+                                       D3DMULTISAMPLE_TYPE samples, DWORD quality, BOOL lockable,
+                                       IDirect3DSurface9** surface, HANDLE* shared);
+    static HRESULT CreateTexture11(ID3D11Device* self, const D3D11_TEXTURE2D_DESC* desc,
+                                   const D3D11_SUBRESOURCE_DATA* data, ID3D11Texture2D** texture);
 
     static inline std::mutex mutex_;
     static inline Listener listener_;
+    static inline TextureListener textureListener_;
     static inline decltype(&CreateAdditional) realCreateAdditional_;
     static inline decltype(&PresentD3D9) realPresentD3D9_;
     static inline decltype(&CreateForHwnd) realCreateForHwnd_;
@@ -61,6 +82,10 @@ private:
     static inline decltype(&GetBackBuffer) realGetBackBuffer_;
     static inline decltype(&GetBuffer) realGetBuffer_;
     static inline decltype(&Present1) realPresent1_;
+    static inline decltype(&CreateDevice9) realCreateDevice9_;
+    static inline decltype(&CreateTexture9) realCreateTexture9_;
+    static inline decltype(&CreateRenderTarget9) realCreateRenderTarget9_;
+    static inline decltype(&CreateTexture11) realCreateTexture11_;
 
     tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window_;
     tev::gfx::PixelSize direct3D9Largest_;

@@ -1,11 +1,38 @@
 #include "gdi_d3d9/d3d9/D3D9Device.h"
 
+#include "core/IWindows.h"
 #include "core/config/RegistryKey.h"
 #include "core/log/Report.h"
 #include "core/system/Adapters.h"
 #include "core/system/GraphicsLibraries.h"
+#include "gpu/Textures.h"
 
 namespace tev::gfx {
+namespace {
+
+// The window gets a drawable of its own size. One of no size is one that the host has minimised.
+bool CanHaveDrawable(HWND window) {
+    if (!window)
+        return true;
+    RECT place = {};
+    if (!GetWindowRect(window, &place))
+        return false;
+    const PixelSize size = SizeOf(place);
+    return size.width <= kLargestWindowSide && size.height <= kLargestWindowSide;
+}
+
+// The back buffer is the device's first texture. A device that is given a size beyond it, or a window larger than any
+// window can be, may take them and then fail later, or take the display down with it.
+HRESULT CheckSizes(IDirect3D9Ex& direct3D, const D3DPRESENT_PARAMETERS& parameters) {
+    D3DCAPS9 caps = {};
+    if (const HRESULT read = direct3D.GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps); FAILED(read))
+        return read;
+    const PixelSize backBuffer = {parameters.BackBufferWidth, parameters.BackBufferHeight};
+    return Fits(backBuffer, LargestTexture(caps)) && CanHaveDrawable(parameters.hDeviceWindow) ? S_OK
+                                                                                               : D3DERR_INVALIDCALL;
+}
+
+}  // namespace
 
 bool D3D9Device::Initialize(HWND window, uint32_t width, uint32_t height) {
     constexpr char kName[] = "tev::gfx::D3D9Device::Initialize";
@@ -30,11 +57,12 @@ bool D3D9Device::Create(const char* caller, IDirect3D9Ex& direct3D, HWND window,
                    .AutoDepthStencilFormat = D3DFMT_D24S8,
                    .Flags = D3DPRESENTFLAG_VIDEO,
                    .PresentationInterval = D3DPRESENT_INTERVAL_DEFAULT};
-    return !Failed(caller,
-                   direct3D.CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
-                                           D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &parameters_,
-                                           nullptr, &device_),
-                   "LPDIRECT3D9EX::CreateDevice");
+    HRESULT result = CheckSizes(direct3D, parameters_);
+    if (SUCCEEDED(result))
+        result = direct3D.CreateDeviceEx(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr,
+                                         D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_MULTITHREADED, &parameters_,
+                                         nullptr, &device_);
+    return !Failed(caller, result, "LPDIRECT3D9EX::CreateDevice");
 }
 
 ComPtr<IDirect3DTexture9> D3D9Device::CreateTexture(uint32_t width, uint32_t height, HANDLE* shared) const {

@@ -1,6 +1,7 @@
 #include "gdi_d3d9/d3d9/D3D9Resources.h"
 
 #include "core/log/Report.h"
+#include "gpu/Textures.h"
 
 namespace tev::gfx {
 
@@ -8,8 +9,8 @@ ComPtr<IDirect3DTexture9> CreateGpuTexture(const char* caller, IDirect3DDevice9&
                                            uint32_t height, HANDLE* shared) {
     ComPtr<IDirect3DTexture9> texture;
     Failed(caller,
-           device.CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, kD3D9PixelFormat, D3DPOOL_DEFAULT, &texture,
-                                shared),
+           CreateCheckedTexture9(device, width, height, D3DUSAGE_RENDERTARGET, kD3D9PixelFormat, D3DPOOL_DEFAULT,
+                                 &texture, shared),
            "LPDIRECT3DDEVICE9::CreateTexture");
     return texture;
 }
@@ -18,8 +19,8 @@ ComPtr<IDirect3DTexture9> CreateSystemTexture(const char* caller, IDirect3DDevic
                                               uint32_t height, void* memory, const char* call) {
     ComPtr<IDirect3DTexture9> texture;
     Failed(caller,
-           device.CreateTexture(width, height, 1, D3DUSAGE_DYNAMIC, kD3D9PixelFormat, D3DPOOL_SYSTEMMEM, &texture,
-                                memory ? &memory : nullptr),
+           CreateCheckedTexture9(device, width, height, D3DUSAGE_DYNAMIC, kD3D9PixelFormat, D3DPOOL_SYSTEMMEM, &texture,
+                                 memory ? &memory : nullptr),
            call);
     return texture;
 }

@@ -1,6 +1,7 @@
 #include "gpu/shaderlib/AlphaBlend.h"
 
 #include "core/Rect.h"
+#include "gpu/Textures.h"
 #include "gpu/shaderlib/ShaderSupport.h"
 
 namespace ShaderLib {
@@ -57,7 +58,7 @@ bool AlphaBlend::CreateBlendTexture() {
     desc.BindFlags = kBlendBindFlags;
     desc.CPUAccessFlags = 0;
     desc.MiscFlags = 0;  // nobody shares it, and some of these flags demand a render target
-    return !CallFailed(kInitName, device_->CreateTexture2D(&desc, nullptr, &blendTexture_),
+    return !CallFailed(kInitName, CreateCheckedTexture2D(*device_.Get(), desc, &blendTexture_),
                        "ID3D11Device::CreateTexture2D");
 }
 

@@ -1,5 +1,7 @@
 #include "gpu/upload/D3D11UploadBufferPool.h"
 
+#include "gpu/Textures.h"
+
 namespace tev::gfx {
 
 D3D11UploadBufferPool::D3D11UploadBufferPool(const UploadPoolSettings& settings, ID3D11Device* device,
@@ -25,7 +27,7 @@ HRESULT D3D11UploadBufferPool::CreateUploadBuffer(D3D11UploadBuffer& buffer) {
                                        .Usage = D3D11_USAGE_STAGING,
                                        .CPUAccessFlags = D3D11_CPU_ACCESS_READ | D3D11_CPU_ACCESS_WRITE};
     buffer.byteSize = uint64_t{buffer.width} * buffer.height * kUploadBytesPerPixel;
-    const HRESULT result = device_->CreateTexture2D(&desc, nullptr, &buffer.resource);
+    const HRESULT result = CreateCheckedTexture2D(*device_.Get(), desc, &buffer.resource);
     ReportD3DError("tev::gfx::D3D11UploadBuffer::Init", result, "ID3D11Device::CreateTexture2D(SM)");
     ReportD3DError("CreateUploadBufferImpl", result, "D3D11UploadBuffer::Init");
     outOfMemory_ = result == E_OUTOFMEMORY;

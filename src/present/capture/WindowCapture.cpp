@@ -12,6 +12,7 @@
 #include "core/log/Log.h"
 #include "core/log/Trace.h"
 #include "core/system/SystemInfo.h"
+#include "gpu/Textures.h"
 #include "present/capture/FileSignatureUtils.h"
 #include "present/capture/FrameGrabber.h"
 #include "present/capture/StructuredExceptions.h"
@@ -135,7 +136,7 @@ private:
                                            .SampleDesc = {.Count = 1},
                                            .Usage = D3D11_USAGE_STAGING,
                                            .CPUAccessFlags = D3D11_CPU_ACCESS_READ};
-        ThrowIfFailed(device_->CreateTexture2D(&desc, nullptr, &staging_));
+        ThrowIfFailed(CreateCheckedTexture2D(*device_, desc, &staging_));
 
         for (UINT top = area.top; top < bottom; top += bandRows) {
             const UINT rows = std::min(bandRows, bottom - top);

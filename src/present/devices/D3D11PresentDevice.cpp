@@ -121,7 +121,8 @@ ComPtr<ID3D11Texture2D> D3D11PresentDevice::CreateD3D11Texture(const char* funct
         (support & D3D11_FORMAT_SUPPORT_TYPED_UNORDERED_ACCESS_VIEW))
         desc.BindFlags |= D3D11_BIND_UNORDERED_ACCESS;
     ComPtr<ID3D11Texture2D> texture;
-    ReportD3DError(function, gpu_.device->CreateTexture2D(&desc, nullptr, &texture), "ID3D11Device::CreateTexture2D");
+    ReportD3DError(function, CreateCheckedTexture2D(*gpu_.device.Get(), desc, &texture),
+                   "ID3D11Device::CreateTexture2D");
     return texture;
 }
 

@@ -3,6 +3,7 @@
 #include "core/RectReports.h"
 #include "core/log/Report.h"
 #include "core/util/Edge.h"
+#include "gpu/Textures.h"
 #include "present/SurfacePicture.h"
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
@@ -36,7 +37,7 @@ void D3D9PresentDevice::Terminate() {
 }
 
 PixelSize D3D9PresentDevice::LargestTextureSize() const {
-    return lvb_.device ? LargestTextureOf(*lvb_.device.Get()) : PixelSize{};
+    return lvb_.device ? LargestTexture(*lvb_.device.Get()) : PixelSize{};
 }
 
 ComPtr<IDirect3DSurface9> D3D9PresentDevice::GetLvbTextureSurface(const char* caller) const {

@@ -4,6 +4,7 @@
 #include "core/Rect.h"
 #include "core/host/Host.h"
 #include "core/log/Report.h"
+#include "gpu/Textures.h"
 #include "video/color/RgbToRgb.h"
 
 namespace tev::gfx {
@@ -34,11 +35,11 @@ std::unique_ptr<HostBitmapUploader> HostBitmapUploader::Create(IDirect3DDevice9&
 
     HANDLE memory = bitmap->bits;
     ComPtr<IDirect3DTexture9> texture;
-    if (Failed(
-            kName,
-            device.CreateTexture(bitmap->width, bitmap->height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
-                                 &texture, bitmap->colorspace == ColorspaceRgb32 ? &memory : nullptr),
-            "IDirect3DDevice9Ex::CreateTexture") ||
+    if (Failed(kName,
+               CreateCheckedTexture9(device, bitmap->width, bitmap->height, D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_SYSTEMMEM, &texture,
+                                     bitmap->colorspace == ColorspaceRgb32 ? &memory : nullptr),
+               "IDirect3DDevice9Ex::CreateTexture") ||
         Failed(kName, texture->GetSurfaceLevel(0, &uploader->systemSurface_), "IDirect3DTexture9::GetSurfaceLevel"))
         return nullptr;
     uploader->bitmap_.Register(bitmap);

@@ -25,11 +25,6 @@ std::vector<RECT> ChangedRects(const GfxSurface& surface) {
     return picture ? picture->GetChangedRects() : surface.GetDirtyRects();
 }
 
-// An inverted rectangle has no size.
-PixelSize SizeOf(const RECT& rect) {
-    return {static_cast<uint32_t>(std::max(Width(rect), 0)), static_cast<uint32_t>(std::max(Height(rect), 0))};
-}
-
 bool MakeRoomForOneMore(std::vector<RECT>& rects) {
     try {
         if (rects.size() == rects.capacity())

@@ -51,10 +51,10 @@ public:
     RenderResult Present(bool keepDirtyRects);
     // The largest size that its textures, and so its back buffers, can have. The GDI device has neither: its
     // targets draw into the windows themselves.
-    virtual PixelSize LargestTextureSize() const { return {kLargestWindowSide, kLargestWindowSide}; }
+    virtual PixelSize LargestTextureSize() const { return kLargestWindow; }
     // The largest window that its targets can scale the picture into. A target that stretches a buffer of the
     // picture's size takes any window; one that scales into a back buffer of the window's size takes no larger texture.
-    virtual PixelSize LargestScaledWindowSize() const { return {kLargestWindowSide, kLargestWindowSide}; }
+    virtual PixelSize LargestScaledWindowSize() const { return kLargestWindow; }
     bool Resize(uint32_t width, uint32_t height);
     // After a change of mode, so that the next Resize takes effect whatever its size.
     void ForgetSizes();

@@ -4,6 +4,7 @@
 
 #include "core/log/Report.h"
 #include "core/system/GraphicsLibraries.h"
+#include "gpu/Textures.h"
 
 namespace tev::gfx {
 namespace {
@@ -43,7 +44,7 @@ SharedTexture CreateSharedTexture(const char* caller, ID3D11Device& device, uint
     desc.MiscFlags = D3D11_RESOURCE_MISC_SHARED | D3D11_RESOURCE_MISC_GDI_COMPATIBLE;
     SharedTexture shared;
     ComPtr<IDXGIResource> resource;
-    if (Failed(caller, device.CreateTexture2D(&desc, nullptr, &shared.texture), "ID3D11Device::CreateTexture2D") ||
+    if (Failed(caller, CreateCheckedTexture2D(device, desc, &shared.texture), "ID3D11Device::CreateTexture2D") ||
         Failed(caller, shared.texture.As(&resource), "ID3D11Texture2D::QueryInterface") ||
         Failed(caller, resource->GetSharedHandle(&shared.handle), "IDXGIResource::GetSharedHandle"))
         return {};
@@ -59,8 +60,8 @@ ComPtr<IDirect3DTexture9> OpenSharedTexture(const char* caller, IDirect3DDevice9
     shared.texture->GetDesc(&desc);
     ComPtr<IDirect3DTexture9> texture;
     if (Failed(caller,
-               device.CreateTexture(desc.Width, desc.Height, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                    &texture, &handle),
+               CreateCheckedTexture9(device, desc.Width, desc.Height, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                     D3DPOOL_DEFAULT, &texture, &handle),
                "LPDIRECT3DDEVICE9::CreateTexture"))
         return nullptr;
     return texture;
@@ -94,7 +95,7 @@ bool FlushD3D11Texture(const char* caller, ID3D11Texture2D& texture, ComPtr<ID3D
     D3D11_TEXTURE2D_DESC desc = DescribeTexture(1, 1);
     desc.Usage = D3D11_USAGE_STAGING;
     desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    if (!flushTexture && Failed(caller, device->CreateTexture2D(&desc, nullptr, &flushTexture),
+    if (!flushTexture && Failed(caller, CreateCheckedTexture2D(*device.Get(), desc, &flushTexture),
                                 "ID3D11Device::CreateTexture2D(FlushTexture)"))
         return false;
 

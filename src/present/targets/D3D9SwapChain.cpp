@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/log/Report.h"
+#include "gpu/Textures.h"
 #include "present/targets/SwapChainSize.h"
 
 namespace tev::gfx {
@@ -10,7 +11,7 @@ namespace tev::gfx {
 bool D3D9SwapChain::Create(const char* caller, IDirect3DDevice9& device, D3DPRESENT_PARAMETERS parameters, HWND window,
                            uint32_t width, uint32_t height) {
     Reset();
-    if (!SwapChainFitsLogged(caller, window, {width, height}, LargestTextureOf(device)))
+    if (!SwapChainFitsLogged(caller, window, {width, height}, LargestTexture(device)))
         return false;
     parameters.BackBufferWidth = width;
     parameters.BackBufferHeight = height;
@@ -28,13 +29,6 @@ RenderResult D3D9SwapChain::Present(const char* caller, const char* call) const 
     if (!swapChain_)
         return RenderResult::NothingToFlush;
     return HResultToRenderResult(Reported(caller, swapChain_->Present(nullptr, nullptr, nullptr, nullptr, 0), call));
-}
-
-PixelSize LargestTextureOf(IDirect3DDevice9& device) {
-    D3DCAPS9 caps = {};
-    if (FAILED(device.GetDeviceCaps(&caps)))
-        return {};
-    return {caps.MaxTextureWidth, caps.MaxTextureHeight};
 }
 
 RECT SurfaceRect(IDirect3DSurface9& surface) {

@@ -27,9 +27,6 @@ private:
     ComPtr<IDirect3DSwapChain9> swapChain_;
 };
 
-// The largest texture of the device, and so the largest back buffer. None when the device does not tell.
-PixelSize LargestTextureOf(IDirect3DDevice9& device);
-
 // Throws when the surface does not tell: an empty rectangle would pass for nothing to present.
 RECT SurfaceRect(IDirect3DSurface9& surface);
 

@@ -8,13 +8,9 @@
 
 #include "core/Rect.h"
 #include "core/util/Handles.h"
+#include "gpu/Textures.h"
 
 namespace tev::gfx {
-
-// The largest texture, and so the largest buffers of a swap chain: the largest side at the levels from 11_0 up, with
-// which every device starts, of Direct3D 11 and 12 alike.
-inline constexpr PixelSize kLargestTexture = {D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION,
-                                              D3D11_REQ_TEXTURE2D_U_OR_V_DIMENSION};
 
 // The pattern that a present device hands to its targets, which take all but the size and the window from it.
 DXGI_SWAP_CHAIN_DESC DescribeSwapChain(HWND window, uint32_t width, uint32_t height, DXGI_FORMAT format);
