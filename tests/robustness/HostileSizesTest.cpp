@@ -608,14 +608,7 @@ private:
     uint32_t seed_ = 0;
 };
 
-std::vector<PlainWineKind> KindsWithBackBuffers() {
-    std::vector<PlainWineKind> kinds;
-    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
-                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(, SeamlessBeyondBackBuffers, testing::ValuesIn(KindsWithBackBuffers()),
+INSTANTIATE_TEST_SUITE_P(, SeamlessBeyondBackBuffers, testing::ValuesIn(KindsWithSwapChains()),
                          testing::PrintToStringParamName());
 
 TEST_P(SeamlessBeyondBackBuffers, ARecordLargerThanAnyBackBufferGetsNoTargetUntilItFits) {

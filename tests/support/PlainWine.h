@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <ostream>
+#include <vector>
 
 #include "tests/support/Registry.h"
 #include "tests/support/Session.h"
@@ -29,6 +32,14 @@ inline const PlainWineKind kPlainWineKinds[] = {
     {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Presenter::Direct3D9},
     {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Presenter::Direct3D11},
 };
+
+// The kinds whose present device shows through Wine's swap chains, in seamless mode too.
+inline std::vector<PlainWineKind> KindsWithSwapChains() {
+    std::vector<PlainWineKind> kinds;
+    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
+                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
+    return kinds;
+}
 
 // Each renderer kind in turn, of `Kind`, which has at least the fields of PlainWineKind. Direct3D 11 runs without the
 // copy engine, as it does on plain Wine everywhere else.

@@ -190,15 +190,7 @@ TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItPresentsIsLetGoOfBeforeTh
     EXPECT_TRUE(log.Has("has gone, its seamless render target is released"));
 }
 
-// The kinds whose seamless windows present through Wine's swap chains.
-std::vector<PlainWineKind> SwapChainKinds() {
-    std::vector<PlainWineKind> kinds;
-    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
-                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
-    return kinds;
-}
-
-INSTANTIATE_TEST_SUITE_P(, WindowsClosingMidFrame, testing::ValuesIn(SwapChainKinds()),
+INSTANTIATE_TEST_SUITE_P(, WindowsClosingMidFrame, testing::ValuesIn(KindsWithSwapChains()),
                          testing::PrintToStringParamName());
 
 }  // namespace
