@@ -694,10 +694,6 @@ public:
     }
 
 private:
-    static PixelSize Smaller(PixelSize a, PixelSize b) {
-        return {std::min(a.width, b.width), std::min(a.height, b.height)};
-    }
-
     void Note(PixelSize size, PixelSize largest) {
         const std::lock_guard lock(mutex_);
         asked_.push_back(size);
@@ -734,9 +730,7 @@ protected:
     }
     PixelSize LargestOfPresenter() const {
         const Presenter presenter = GetParam().presenter;
-        return Largest(presenter == Presenter::Direct3D9    ? RendererType::D3D9
-                       : presenter == Presenter::Direct3D11 ? RendererType::D3D11
-                                                            : RendererType::Gdi);
+        return presenter == Presenter::Gdi ? LargestWindow() : LargestBackBuffer(asked, presenter);
     }
     // One more than either interface's textures can have.
     uint32_t BeyondAnyTexture() const {

@@ -95,24 +95,24 @@ void WineSwapChains::ListenToTextures(TextureListener listener) {
     textureListener_ = std::move(listener);
 }
 
-void WineSwapChains::Tell(Call call, PixelSize size, HWND window) {
-    Listener listener;
+// The listener runs as a copy, outside the lock: while it works, other threads may call in or listen anew.
+template <class Function, class... Args>
+void WineSwapChains::TellTo(const Function& kept, Args... args) {
+    Function listener;
     {
         const std::lock_guard lock(mutex_);
-        listener = listener_;
+        listener = kept;
     }
     if (listener)
-        listener(call, size, window);
+        listener(args...);
+}
+
+void WineSwapChains::Tell(Call call, PixelSize size, HWND window) {
+    TellTo(listener_, call, size, window);
 }
 
 void WineSwapChains::TellTexture(Api api, PixelSize size) {
-    TextureListener listener;
-    {
-        const std::lock_guard lock(mutex_);
-        listener = textureListener_;
-    }
-    if (listener)
-        listener(api, size);
+    TellTo(textureListener_, api, size);
 }
 
 HRESULT WineSwapChains::CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,

@@ -46,6 +46,8 @@ public:
     tev::gfx::PixelSize Direct3D11Largest() const;
 
 private:
+    template <class Function, class... Args>
+    static void TellTo(const Function& kept, Args... args);
     static void Tell(Call call, tev::gfx::PixelSize size, HWND window);
     static void TellTexture(Api api, tev::gfx::PixelSize size);
 

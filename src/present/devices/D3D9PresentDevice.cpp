@@ -8,7 +8,6 @@
 #include "present/devices/SharedTexture.h"
 #include "present/overlays/D3D9Overlays.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
-#include "present/targets/D3D9SwapChain.h"
 #include "present/targets/D3D9WindowRenderTarget.h"
 #include "present/targets/GDISeamlessRenderTarget.h"
 

@@ -84,7 +84,7 @@ bool D3D9WindowRenderTarget::Resize(const PresentGeometry& geometry) {
                                           : PixelSize{geometry.windowWidth, geometry.windowHeight};
     // The renderer refuses a larger size before it gets here. The window takes signed sides, so none is narrowed
     // unchecked.
-    if (!FitsLogged(kName, size, {kLargestWindowSide, kLargestWindowSide}))
+    if (!FitsLogged(kName, size, kLargestWindow))
         return false;
     if (!window_->Resize(static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)))
         return Refuse("%s :: IWindow::Resize failed", kName);
