@@ -26,19 +26,22 @@ struct PlainWineKind {
     friend std::ostream& operator<<(std::ostream& out, const PlainWineKind& kind) { return out << kind.name; }
 };
 
-inline const PlainWineKind kPlainWineKinds[] = {
-    {"Gdi", {}, Presenter::Gdi},
-    {"GdiOnD3D9", GdiPresentingThrough(tev::gfx::PresentDeviceKind::D3D9), Presenter::Direct3D9},
-    {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Presenter::Direct3D9},
-    {"D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Presenter::Direct3D11},
-};
+inline const PlainWineKind kGdiKind = {"Gdi", {}, Presenter::Gdi};
+inline const PlainWineKind kGdiOnD3D9Kind = {"GdiOnD3D9", GdiPresentingThrough(tev::gfx::PresentDeviceKind::D3D9),
+                                             Presenter::Direct3D9};
+inline const PlainWineKind kD3D9Kind = {"D3D9", {.renderer = RendererType::D3D9, .profile = 3}, Presenter::Direct3D9};
+inline const PlainWineKind kD3D11Kind = {
+    "D3D11", {.renderer = RendererType::D3D11, .profile = 4}, Presenter::Direct3D11};
 
-// The kinds whose present device shows through Wine's swap chains, in seamless mode too.
-inline std::vector<PlainWineKind> KindsWithSwapChains() {
-    std::vector<PlainWineKind> kinds;
-    std::ranges::copy_if(kPlainWineKinds, std::back_inserter(kinds),
-                         [](const PlainWineKind& kind) { return kind.presenter != Presenter::Gdi; });
-    return kinds;
+inline const PlainWineKind kPlainWineKinds[] = {kGdiKind, kGdiOnD3D9Kind, kD3D9Kind, kD3D11Kind};
+
+// Those of `kinds` whose present device shows through Wine's swap chains, in seamless mode too.
+template <class Kind, size_t count>
+std::vector<Kind> KindsWithSwapChains(const Kind (&kinds)[count]) {
+    std::vector<Kind> chosen;
+    std::ranges::copy_if(kinds, std::back_inserter(chosen),
+                         [](const Kind& kind) { return kind.presenter != Presenter::Gdi; });
+    return chosen;
 }
 
 // Each renderer kind in turn, of `Kind`, which has at least the fields of PlainWineKind. Direct3D 11 runs without the

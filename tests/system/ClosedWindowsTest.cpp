@@ -190,7 +190,7 @@ TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItPresentsIsLetGoOfBeforeTh
     EXPECT_TRUE(log.Has("has gone, its seamless render target is released"));
 }
 
-INSTANTIATE_TEST_SUITE_P(, WindowsClosingMidFrame, testing::ValuesIn(KindsWithSwapChains()),
+INSTANTIATE_TEST_SUITE_P(, WindowsClosingMidFrame, testing::ValuesIn(KindsWithSwapChains(kPlainWineKinds)),
                          testing::PrintToStringParamName());
 
 }  // namespace
