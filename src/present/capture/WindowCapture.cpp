@@ -49,7 +49,8 @@ std::optional<RECT> LocateInFrame(HWND window, const _QWPoint& origin, const Cap
     const RECT frame = GetFrameBounds(window);
     const POINT offset = {Saturate(int64_t{std::max(0L, clientOnScreen.x - frame.left)} + origin.x),
                           Saturate(int64_t{std::max(0L, clientOnScreen.y - frame.top)} + origin.y)};
-    if (origin.x < 0 || origin.y < 0 || !PtInRect(&client, offset)) {
+    // The offset is in the frame's coordinates, which the client rectangle is not.
+    if (!PtInRect(&client, {origin.x, origin.y})) {
         LogError("%s :: Computed client offset is outside client area, offX=%d, offY=%d.", kName, offset.x, offset.y);
         return std::nullopt;
     }
@@ -176,8 +177,10 @@ bool WGCCaptureWindow(ID3D11Device* device, ID3D11DeviceContext* context, HWND w
         return Refuse("%s :: Invalid destination.", kName);
     if (size.format != ColorspaceRgb32 && size.format != ColorspaceRgb24)
         return Refuse("%s :: Unsupported color space %d.", kName, size.format);
-    // Never undone: the runtime's capture threads outlive the call.
-    if (const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED); FAILED(result)) {
+    // Never undone: the runtime's capture threads outlive the call. A thread that is already in a single-threaded
+    // apartment has COM too, and the capture's objects are free-threaded.
+    if (const HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        FAILED(result) && result != RPC_E_CHANGED_MODE) {
         TRACE_ERROR(kName, result);
         return false;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <thread>
 #include <utility>
 
 #include "core/log/Format.h"
@@ -65,7 +66,7 @@ protected:
 
 // A window with a frame and a caption, captured by linked code on Wine's own device.
 class FramedWindow : public Capture {
-protected:
+public:
     static constexpr int kSide = 5;
     static constexpr int kCaption = 23;
 
@@ -78,6 +79,7 @@ protected:
         return 0;
     }
 
+protected:
     FramedWindow() {
         EXPECT_HRESULT_SUCCEEDED(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
                                                    D3D11_SDK_VERSION, &device_, nullptr, &context_));
@@ -115,6 +117,24 @@ TEST_F(FramedWindow, GivesTheClientAreaOfTheTopLevelWindowOnNewAndOldSystems) {
         EXPECT_EQ(service_.capturedWindow, top_.get());
         EXPECT_EQ(service_.borderShown, !isNew);
         EXPECT_EQ(log_.Count("Falling back to GetWindowRect()."), isNew ? 0 : 2);
+    }
+}
+
+// The frame begins above and to the left of the client area, so these lie near its end in the frame but not in the
+// client area.
+TEST_F(FramedWindow, CopiesUpToTheLastRowAndColumn) {
+    struct Request {
+        _QWPoint origin;
+        CaptureSize size;
+        RECT expected;
+    };
+    const Request requests[] = {{{0, 130}, {201, 20, ColorspaceRgb32}, {0, 130, 201, 150}},
+                                {{200, 149}, {1, 1, ColorspaceRgb24}, {200, 149, 201, 150}},
+                                {{197, 126}, {INT_MAX, INT_MAX, ColorspaceRgb32}, {197, 126, 201, 150}}};
+    for (const bool isNew : {true, false}) {
+        service_.hasFrameBounds = isNew;
+        for (const auto& [origin, size, expected] : requests)
+            EXPECT_TRUE(Captures(origin, size, picture_.Crop(expected))) << origin.x << ", " << origin.y;
     }
 }
 
@@ -174,12 +194,36 @@ TEST_F(FramedWindow, SurvivesTheFailureAndTheFaultOfEveryRuntimeCall) {
 // The loaded DLL captures what its Direct3D 11 renderer has presented.
 class SessionWindow : protected WithPlatform, public Capture {
 protected:
-    void Present(uint32_t width, uint32_t height) {
-        session_.emplace(SessionOptions{.renderer = RendererType::D3D11, .width = width, .height = height});
+    static constexpr POINT kClientOffset = {FramedWindow::kSide, FramedWindow::kCaption};
+
+    // Gives the host's main window the frame of a FramedWindow, which then shows the top left of the picture.
+    static void Frame(sample::Host& host) {
+        static WNDPROC hostProc;
+        const auto framedProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            return message == WM_NCCALCSIZE ? FramedWindow::WindowProc(window, message, wParam, lParam)
+                                            : CallWindowProcW(hostProc, window, message, wParam, lParam);
+        };
+        const HWND window = host.MainWindow();
+        host.windows.Run([&] {
+            hostProc = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+framedProc)));
+            SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                         SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        });
+    }
+
+    void Present(uint32_t width, uint32_t height, bool framed = false) {
+        session_.emplace(SessionOptions{.renderer = RendererType::D3D11,
+                                        .width = width,
+                                        .height = height,
+                                        .prepareHost = framed ? Frame : std::function<void(sample::Host&)>()});
         picture_ = Noise(width, height, 2);
         ASSERT_TRUE(DrawImage(session_->Primary(), picture_, 0, 0));
         ASSERT_EQ(session_->EndFrame(), RenderResult::Done);
-        ASSERT_TRUE(ScreenShows(picture_));
+        if (framed)
+            picture_ = picture_.Crop({0, 0, LONG(width) - 2 * FramedWindow::kSide,
+                                      LONG(height) - FramedWindow::kCaption - FramedWindow::kSide});
+        ASSERT_TRUE(ScreenShows(picture_, framed ? kClientOffset : POINT{}));
     }
 
     bool CallCapture(const _QWPoint& origin, CaptureSize& size, uint8_t* destination) override {
@@ -215,6 +259,27 @@ TEST_F(SessionWindow, GivesUpWithoutAFrameAndSurvivesFaults) {
 
     EXPECT_TRUE(Captures({}, {64, 48, ColorspaceRgb32}, picture_));
     EXPECT_EQ(session_->EndFrame(), RenderResult::Done);
+}
+
+// A host's main window has a frame, and the frame begins above and to the left of the client area.
+TEST_F(SessionWindow, GivesTheLastRowsAndColumnsOfAFramedWindow) {
+    ASSERT_NO_FATAL_FAILURE(Present(211, 178, true));
+    ASSERT_EQ(picture_.width, 201);
+    EXPECT_TRUE(Captures({0, 130}, {201, 20, ColorspaceRgb32}, picture_.Crop({0, 130, 201, 150})));
+    EXPECT_TRUE(Captures({200, 149}, {9, 9, ColorspaceRgb24}, picture_.Crop({200, 149, 201, 150})));
+    EXPECT_TRUE(Refuses("Computed client offset is outside client area, offX=204, offY=23.", {201, 0}));
+}
+
+// A host's user-interface thread is usually in a single-threaded apartment, and stays in it.
+TEST_F(SessionWindow, CapturesOnAThreadOfASingleThreadedApartment) {
+    ASSERT_NO_FATAL_FAILURE(Present(64, 48));
+    std::thread([&] {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+        EXPECT_TRUE(Captures({}, {64, 48, ColorspaceRgb32}, picture_));
+        EXPECT_EQ(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_FALSE);
+        CoUninitialize();
+        CoUninitialize();
+    }).join();
 }
 
 }  // namespace
