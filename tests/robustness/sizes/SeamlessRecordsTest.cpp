@@ -10,6 +10,7 @@
 #include "present/targets/D3D11SeamlessRenderTarget.h"
 #include "present/targets/D3D9SeamlessRenderTarget.h"
 #include "present/targets/DxgiSwapChain.h"
+#include "sample/Screen.h"
 #include "tests/robustness/sizes/SizedKinds.h"
 #include "tests/robustness/sizes/WineSizes.h"
 #include "tests/support/LogCapture.h"
@@ -137,32 +138,63 @@ protected:
         }));
         ASSERT_TRUE(Frame());
         session->SetSeamless(true);
-        session->host.seamless.Open(kOtherWindowRecord, kOtherWindowPlace);
+        otherWindow_ = session->host.seamless.Open(kOtherWindowRecord, kOtherWindowPlace);
         ASSERT_TRUE(FramesShowTheOtherWindow());
     }
 
-    // A new picture all over the session, presented.
+    // A new picture all over the session, presented, and read back as drawn.
     testing::AssertionResult Frame() {
         picture = Noise(kSeamlessSession.width, kSeamlessSession.height, ++seed_);
+        if (testing::AssertionResult presented = Present(); !presented)
+            return presented;
+        // A second read, since Direct3D 9 on Wine may give the picture of one step before.
+        return Eventually([&] { return SameImage(ReadBack(session->Primary()), picture); }) << " (read back)";
+    }
+
+    // The picture drawn again all over the session, and presented.
+    testing::AssertionResult Present() {
         if (!DrawImage(session->Primary(), picture, 0, 0))
             return testing::AssertionFailure() << "the picture is not drawn";
         if (const RenderResult result = session->EndFrame(); result != RenderResult::Done)
             return testing::AssertionFailure() << result;
+        ++presents_;
         return testing::AssertionSuccess();
     }
 
-    // Two frames, so that what a refusal leaves lasts; the window that fits shows each.
+    // Two frames, so that what a refusal leaves lasts; the window that fits is handed each, and shows the last.
     testing::AssertionResult FramesShowTheOtherWindow() {
         for (int frame = 0; frame < 2; ++frame) {
+            SwapChainSizes::Presented();
             if (testing::AssertionResult result = Frame(); !result)
                 return result << " in frame " << frame;
+            if (!PresentedTo(otherWindow_))
+                return testing::AssertionFailure() << "the window that fits is not presented in frame " << frame;
         }
-        return ScreenShows(picture.Crop(kOtherWindowRecord), {kOtherWindowPlace.left, kOtherWindowPlace.top});
+        return ShowsWhilePresenting(kOtherWindowRecord, {kOtherWindowPlace.left, kOtherWindowPlace.top});
+    }
+
+    // Whether a swap chain of the window was presented since the last call, where the present device has swap chains.
+    bool PresentedTo(HWND window) const {
+        const std::vector<HWND> presented = SwapChainSizes::Presented();
+        return GetParam().presenter == Presenter::Gdi || std::ranges::find(presented, window) != presented.end();
     }
 
     // A window at the session's origin whose place on the screen is as large as its record.
-    testing::AssertionResult Shows(PixelSize size) const {
-        return ScreenShows(picture.Crop(tev::gfx::Intersection(RecordOfSize(size), picture.Bounds())), kCorner);
+    testing::AssertionResult Shows(PixelSize size) {
+        return ShowsWhilePresenting(tev::gfx::Intersection(RecordOfSize(size), picture.Bounds()), kCorner);
+    }
+
+    // The screen comes to show the picture's `record` at `at`. After a swap chain of its device was released, as when
+    // seamless mode begins, Wine now and then leaves a window's presents off the screen until a later present
+    // repaints it, though the DLL handed it the right picture: so the picture is presented again while the check waits.
+    testing::AssertionResult ShowsWhilePresenting(const RECT& record, POINT at) {
+        const RECT area = RectAt(at.x, at.y, tev::gfx::Width(record), tev::gfx::Height(record));
+        return Eventually([&] {
+                   if (testing::AssertionResult presented = Present(); !presented)
+                       return presented;
+                   return SameImage(sample::CaptureScreen(area), picture.Crop(record));
+               })
+               << " (the screen at " << area << ')';
     }
 
     // The present device's own line for a window that gets no target or no new size.
@@ -183,15 +215,13 @@ protected:
     // Each of these two forgets what the swap chains and the log have seen so far.
     HWND OpenRecord(PixelSize size, const RECT& place) {
         const HWND window = session->host.seamless.Open(RecordOfSize(size), place);
-        SwapChainSizes::Taken();
-        log.Clear();
+        Forget();
         return window;
     }
 
     void MoveRecord(HWND window, PixelSize size, const RECT& place) {
         session->host.seamless.Move(window, RecordOfSize(size), place);
-        SwapChainSizes::Taken();
-        log.Clear();
+        Forget();
     }
 
     // Frame after frame the record gets no swap chain, new or resized, and the device says so with its own line.
@@ -199,7 +229,7 @@ protected:
         MoveRecord(window, size, kSmallPlace);
         ASSERT_TRUE(FramesShowTheOtherWindow());
         EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
-        EXPECT_EQ(log.Count(Refusal(size)), 2) << log.Text();
+        EXPECT_EQ(log.Count(Refusal(size)), presents_) << log.Text();
         EXPECT_FALSE(log.Has("Render target created"));
     }
 
@@ -220,7 +250,16 @@ protected:
     Image picture;
 
 private:
+    void Forget() {
+        SwapChainSizes::Taken();
+        log.Clear();
+        presents_ = 0;
+    }
+
     uint32_t seed_ = 0;
+    HWND otherWindow_ = nullptr;
+    // Since the log was last cleared.
+    size_t presents_ = 0;
 };
 
 INSTANTIATE_TEST_SUITE_P(, SeamlessBeyondBackBuffers, testing::ValuesIn(KindsWithSwapChains(kSizedKinds)),

@@ -38,15 +38,16 @@ inline PixelSize Smaller(PixelSize a, PixelSize b) {
     return {std::min(a.width, b.width), std::min(a.height, b.height)};
 }
 
-// Every size that the process asks of Wine's swap chains.
+// Every size that the process asks of Wine's swap chains, and the windows whose swap chains it presents.
 class SwapChainSizes : public WineSwapChains {
 public:
     SwapChainSizes() {
-        Listen([](Call call, PixelSize size, HWND) {
-            if (call != Call::Make && call != Call::Resize)
-                return;
+        Listen([](Call call, PixelSize size, HWND window) {
             const std::lock_guard lock(mutex_);
-            taken_.push_back(size);
+            if (call == Call::Make || call == Call::Resize)
+                taken_.push_back(size);
+            else if (call == Call::Present)
+                presented_.push_back(window);
         });
     }
 
@@ -55,10 +56,15 @@ public:
         const std::lock_guard lock(mutex_);
         return std::exchange(taken_, {});
     }
+    static std::vector<HWND> Presented() {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(presented_, {});
+    }
 
 private:
     static inline std::mutex mutex_;
     static inline std::vector<PixelSize> taken_;
+    static inline std::vector<HWND> presented_;
 };
 
 // The present parameters of a Direct3D 9 target that a test makes at the class.
