@@ -1,7 +1,8 @@
-// Seamless windows that the host has closed, before a frame or in the middle of one, on Wine's own devices. There a
-// swap chain made on the handle of a closed window is accepted; its present then fails, and the device skips the draws
-// that follow while reporting success.
+// Windows that have gone while the session lives, on Wine's own devices: seamless windows that the host has closed,
+// before a frame or in the middle of one, and render windows. There a swap chain made on the handle of a closed window
+// is accepted; its present then fails, and the device skips the draws that follow while reporting success.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <iterator>
 #include <vector>
@@ -19,19 +20,24 @@ constexpr uint32_t kHeight = 150;
 constexpr RECT kClosedPlace = RectAt(30, 20, 100, 80);
 constexpr RECT kOpenPlace = RectAt(90, 60, 80, 70);
 
-class ClosedWindows : public OnPlainWine {
+class ClosingWindows : public OnPlainWine {
 protected:
-    ClosedWindows() {
+    ClosingWindows() {
         session.emplace(Options([](SessionOptions& options) {
             options.width = kWidth;
             options.height = kHeight;
         }));
         Frame();
-        session->SetSeamless(true);
     }
 
     // A fill and an upload, then a flush and a read-back.
     void Frame() {
+        Draw();
+        EXPECT_EQ(session->EndFrame(), RenderResult::Done) << "in frame " << frame_;
+        ExpectReadBack();
+    }
+
+    void Draw() {
         tev::gfx::GfxSurface& primary = session->Primary();
         const RECT fill = RectAt(7 * (frame_ % 20), 5 * (frame_ % 20), 60, 40);
         const Pixel color = 0x102030 * (frame_ + 1);
@@ -42,9 +48,6 @@ protected:
         const POINT at = {static_cast<LONG>(kWidth - image.width - frame_ % 40), static_cast<LONG>(frame_ % 30)};
         picture.Paste(image, at.x, at.y);
         EXPECT_TRUE(DrawImage(primary, image, at.x, at.y));
-
-        EXPECT_EQ(session->EndFrame(), RenderResult::Done) << "in frame " << frame_;
-        ExpectReadBack();
     }
 
     // Wine's own Direct3D 9 now and then gives the first read after a present one step old, so a second read is the
@@ -70,6 +73,11 @@ protected:
     LogCapture log;
     std::optional<Session> session;
     Image picture = Image(kWidth, kHeight);
+};
+
+class ClosedWindows : public ClosingWindows {
+protected:
+    ClosedWindows() { session->SetSeamless(true); }
 };
 
 TEST_P(ClosedWindows, AListThatNamesAClosedWindowGetsNoTargetForIt) {
@@ -114,6 +122,7 @@ public:
 
     bool Closed() const { return closed_; }
     int CallsToGoneWindows() const { return callsToGoneWindows_; }
+    int Calls(Call call) const { return calls_[static_cast<size_t>(call)]; }
 
 private:
     struct Moment {
@@ -122,6 +131,7 @@ private:
     };
 
     void Heard(Call call, HWND window) {
+        ++calls_[static_cast<size_t>(call)];
         if (!IsWindow(window))
             ++callsToGoneWindows_;
         if (!armed_ || call != at_.call || window != at_.window || !armed_.exchange(false))
@@ -137,7 +147,54 @@ private:
     std::atomic<bool> armed_ = false;
     std::atomic<bool> closed_ = false;
     std::atomic<int> callsToGoneWindows_ = 0;
+    std::array<std::atomic<int>, 4> calls_ = {};
 };
+
+// The render windows outside seamless mode. The host's main window may go while the session lives, and take them along.
+class ClosedRenderWindows : public ClosingWindows {
+protected:
+    HWND RenderWindow() const { return GetWindow(session->host.MainWindow(), GW_CHILD); }
+
+    // Counted from here on.
+    int Presents() const { return swapChains.Calls(WineSwapChains::Call::Present) - presentsBefore_; }
+
+    ClosingAtSwapChainCalls swapChains{session->host.windows};
+
+private:
+    int presentsBefore_ = swapChains.Calls(WineSwapChains::Call::Present);
+};
+
+// The frames are drawn, and not shown. The Direct3D 9 renderer's device was made on the main window, and Wine does not
+// keep its picture once that window has gone.
+TEST_P(ClosedRenderWindows, AfterTheMainWindowHasGoneNoFrameIsShownAndNoneIsPresentedToIt) {
+    const HWND window = RenderWindow();
+    ASSERT_TRUE(IsWindow(window));
+    session->host.windows.Close(session->host.MainWindow());
+    ASSERT_FALSE(IsWindow(window));
+    for (int frame = 0; frame < 3; ++frame) {
+        Draw();
+        EXPECT_NE(session->EndFrame(), RenderResult::Done) << "in frame " << frame;
+        if (GetParam().options.renderer != RendererType::D3D9)
+            ExpectReadBack();
+    }
+    EXPECT_EQ(swapChains.CallsToGoneWindows(), 0);
+    EXPECT_EQ(log.Count("has gone, it gets no present."), 3U) << log.Text();
+}
+
+// Another program asks a render window to close. It stays, and goes on showing each frame.
+TEST_P(ClosedRenderWindows, ARenderWindowStaysWhenAskedToClose) {
+    const HWND window = RenderWindow();
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window));
+    FramesThatReadBack();
+    EXPECT_EQ(swapChains.CallsToGoneWindows(), 0);
+    if (GetParam().presenter == Presenter::Gdi)
+        EXPECT_TRUE(ScreenShows(picture));
+    else
+        EXPECT_EQ(Presents(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(, ClosedRenderWindows, testing::ValuesIn(kPlainWineKinds), testing::PrintToStringParamName());
 
 // Each frame's drawing reaches into all three, so that each presents in every frame.
 constexpr RECT kLeftPlace = RectAt(0, 0, 100, 80);

@@ -302,13 +302,24 @@ RenderResult PresentDevice::RenderWindows() {
     RenderResult result = RenderResult::Done;
     for (const auto& target : windowTargets_) {
         if (result == RenderResult::Done)
-            result = target->Present(dirtyRects_, geometry_);
+            result = PresentWindowRenderTarget(*target);
         else
             target->SkipFrame();
     }
     if (result != RenderResult::Done)
         LogError("%s::  WindowRenderTarget::Present failed with error %d", kName, result);
     return result;
+}
+
+// The window may have been closed by the host, or taken along with the host's own. Then this frame is not shown, and
+// the next one tries again.
+RenderResult PresentDevice::PresentWindowRenderTarget(WindowRenderTarget& target) {
+    if (target.HasLiveWindow())
+        return target.Present(dirtyRects_, geometry_);
+    LogError("%s :: window 0x%p has gone, it gets no present.", "tev::gfx::PresentDevice::RenderWindows",
+             target.GetWindow() ? target.GetWindow()->GetHwnd() : nullptr);
+    target.SkipFrame();
+    return RenderResult::ResourceMissing;
 }
 
 WindowRenderTarget* PresentDevice::FindWindowRenderTarget(const RECT& rect) const {

@@ -135,6 +135,7 @@ private:
     bool CreateWindowRenderTargets();
     void RestoreTargetSize();
     RenderResult RenderWindows();
+    RenderResult PresentWindowRenderTarget(WindowRenderTarget& target);
     WindowRenderTarget* FindWindowRenderTarget(const RECT& rect) const;
     bool AttachToSwapChain(Decoder& decoder) const;
     void AttachBypassDecoders();

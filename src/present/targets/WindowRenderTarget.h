@@ -48,6 +48,8 @@ public:
     virtual void SkipFrame() {}
 
     const std::shared_ptr<IWindow>& GetWindow() const { return window_; }
+    // A window that has gone takes no present: the platform may accept one, and fail inside.
+    bool HasLiveWindow() const { return window_ && IsWindow(window_->GetHwnd()); }
     // In bypass the picture is drawn straight into the back buffer, and Present copies nothing.
     void SetLvbBypass(bool on) { lvbBypass_ = on; }
 

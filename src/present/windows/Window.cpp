@@ -140,6 +140,9 @@ LRESULT CALLBACK Window::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
         const auto* creation = reinterpret_cast<const CREATESTRUCTA*>(lParam);
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
     }
+    // Only this DLL closes its windows, when their set or their target ends: another program's request is not taken.
+    if (message == WM_CLOSE)
+        return 0;
     auto* window = reinterpret_cast<Window*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
     if (window && message == WM_DESTROY)
         window->OnDestroy();
