@@ -212,6 +212,11 @@ TEST_F(PresentRoad, ASeamlessWindowIsPresentedWholeAfterEachUpset) {
     EXPECT_EQ(Frame(), "present ");
     g_nextResults = {RenderResult::DeviceFailed};
     EXPECT_EQ(Frame(), "present resize present{20, 10, 60, 50} ");
+    // Also when the present after the resize fails.
+    EXPECT_EQ(Frame(), "present{20, 10, 60, 50} ");
+    g_nextResults = {RenderResult::DeviceFailed, RenderResult::DeviceFailed};
+    EXPECT_EQ(Frame(), "present resize present{20, 10, 60, 50} ");
+    EXPECT_EQ(Frame(), "present{20, 10, 60, 50} ");
     info.sessionRect = {20, 10, 70, 50};
     EXPECT_EQ(Frame(), "resize present{20, 10, 70, 50} ");
     info.hostId = 2;

@@ -99,14 +99,14 @@ RenderResult D3D9WindowRenderTarget::Present(std::span<const RECT> dirtyRects, c
     }
     const VornMode mode = RendererVornMode();
     if (mode.scrolling)
-        return PresentSwapChain("Scrolling", UpdateScrollingBackBuffer(geometry), scrollSwapChain_);
+        return Presented(PresentSwapChain("Scrolling", UpdateScrollingBackBuffer(geometry), scrollSwapChain_));
     if (mode.scaling)
-        return PresentSwapChain("Scaling", UpdateScalingBackBuffer(), scaleSwapChain_);
+        return Presented(PresentSwapChain("Scaling", UpdateScalingBackBuffer(), scaleSwapChain_));
 
-    const RenderResult result = RenderWindow(dirtyRects);
+    const RenderResult result = RenderWindow(ChangesToShow(dirtyRects, window_->GetSessionRect()));
     if (result != RenderResult::Done)
         LogError("%s :: RenderPerMonitorWindows(BestResolution) failed.", kPresentName);
-    return result;
+    return Presented(result);
 }
 
 CopyRects D3D9WindowRenderTarget::ViewAt(_QWPoint origin, IDirect3DSurface9& buffer) const {

@@ -24,7 +24,8 @@ RenderResult GDIWindowRenderTarget::Present(std::span<const RECT> dirtyRects, co
     const WindowDC dc(window_->GetHwnd());
     if (halftone_)
         SetHalftone(dc.Get());
-    return StretchDirtyRects(dc.Get(), {Width(place), Height(place)}, lvb_, view, dirtyRects);
+    return Presented(
+        StretchDirtyRects(dc.Get(), {Width(place), Height(place)}, lvb_, view, ChangesToShow(dirtyRects, view)));
 }
 
 }  // namespace tev::gfx

@@ -45,7 +45,7 @@ public:
     // The rectangles are in LVB coordinates.
     virtual RenderResult Present(std::span<const RECT> dirtyRects, const PresentGeometry& geometry) = 0;
     // In place of Present, for a frame whose rectangles it will never be given.
-    virtual void SkipFrame() {}
+    virtual void SkipFrame() { missedFrame_ = true; }
 
     const std::shared_ptr<IWindow>& GetWindow() const { return window_; }
     // A window that has gone takes no present: the platform may accept one, and fail inside.
@@ -54,8 +54,22 @@ public:
     void SetLvbBypass(bool on) { lvbBypass_ = on; }
 
 protected:
+    // What a present is to show of `whole`, the window's part of the picture: after a frame that the window missed,
+    // all of it, since the caller has forgotten the rectangles of that frame.
+    std::span<const RECT> ChangesToShow(std::span<const RECT> dirtyRects, const RECT& whole) const {
+        return missedFrame_ ? std::span(&whole, 1) : dirtyRects;
+    }
+    // Takes note of whether the window missed this frame.
+    RenderResult Presented(RenderResult result) {
+        missedFrame_ = result != RenderResult::Done;
+        return result;
+    }
+
     std::shared_ptr<IWindow> window_;
     bool lvbBypass_ = false;
+
+private:
+    bool missedFrame_ = false;
 };
 
 }  // namespace tev::gfx
