@@ -23,6 +23,7 @@ void SysDecodeBuffer::SetResource(void* resource) {
         return;
     owned_.reset();
     data_ = resource;
+    info_.capacity = 0;
 }
 
 void SysDecodeBuffer::SetFrameInfo(const _QWBitmapInfo* frame) {
@@ -36,7 +37,7 @@ void SysDecodeBuffer::SetFrameInfo(const _QWBitmapInfo* frame) {
 }
 
 bool SysDecodeBuffer::Allocate(uint32_t size) {
-    if (info_.capacity < size) {
+    if (!data_ || info_.capacity < size) {
         owned_.reset();
         owned_.reset(new (std::nothrow) uint8_t[size]());
         data_ = owned_.get();

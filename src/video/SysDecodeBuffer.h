@@ -18,11 +18,12 @@ public:
     void* GetResource() override { return data_; }
     DecodeBufferInfo* GetFrameInfo(DecodeBufferInfo* result) override { return &(*result = info_); }
     DecodeBufferType GetType() override { return DecodeBufferSystem; }
+    // Frees its own memory. The caller's is of no size that the buffer knows, a capacity of 0, until SetCapacity.
     void SetResource(void* resource) override;
     // Derives the pitch of the 24- and 32-bit formats; one that does not fit 32 bits becomes 0.
     void SetFrameInfo(const _QWBitmapInfo* frame) override;
     void SetPitch(uint32_t pitch) override { info_.pitch = pitch; }
-    // Never shrinks.
+    // Never shrinks, and reuses memory only as far as the capacity says that it reaches.
     bool Allocate(uint32_t size) override;
     // Leaves the frame's own format as SetFrameInfo set it.
     bool Reset(uint32_t width, uint32_t height, _Colorspace format) override;

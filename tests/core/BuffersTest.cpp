@@ -1,6 +1,7 @@
 // The host-bitmap registration, the system-memory decode buffer and the timing scope.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -94,11 +95,40 @@ TEST(SysDecodeBuffer, ResetGrowsOrRefusesAndChangesNothing) {
         EXPECT_EQ(buffer.Reset(width, height, format), accepted) << width;
         EXPECT_EQ(std::pair(FrameInfoOf(buffer).pitch, FrameInfoOf(buffer).capacity), std::pair(pitch, capacity));
     }
+}
 
-    uint8_t callers[40];
-    buffer.SetResource(callers);
-    EXPECT_TRUE(buffer.Allocate(40) && buffer.GetResource() == callers);
-    EXPECT_TRUE(buffer.Allocate(41) && buffer.GetResource() != callers);
+// The caller's memory is of no size that the buffer knows until SetCapacity gives one, and none is reused for more
+// than the capacity says.
+TEST(SysDecodeBuffer, ReusesTheCallersMemoryOnlyForTheSizeThatItIsSaidToHave) {
+    uint8_t callers[256];
+    enum Held { kOwn, kCallers, kNone };
+    const struct {
+        std::function<void(SysDecodeBuffer&)> step;
+        uint32_t capacity;
+        Held held;
+    } steps[] = {
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(64, 64, ColorspaceRgb32)); }, 16384, kOwn},
+        {[&](auto& buffer) { buffer.SetResource(callers); }, 0, kCallers},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(64, 64, ColorspaceRgb32)); }, 16384, kOwn},
+        {[&](auto& buffer) { buffer.SetResource(callers); }, 0, kCallers},
+        {[](auto& buffer) { buffer.SetCapacity(256); }, 256, kCallers},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(8, 8, ColorspaceRgb32)); }, 256, kCallers},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(9, 8, ColorspaceRgb24)); }, 256, kCallers},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(9, 8, ColorspaceRgb32)); }, 288, kOwn},
+        {[](auto& buffer) { buffer.SetResource(nullptr); }, 0, kNone},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(2, 2, ColorspaceRgb32)); }, 16, kOwn},
+        {[](auto& buffer) { buffer.SetResource(nullptr); }, 0, kNone},
+        {[](auto& buffer) { buffer.SetCapacity(4096); }, 4096, kNone},
+        {[](auto& buffer) { EXPECT_TRUE(buffer.Reset(2, 2, ColorspaceRgb32)); }, 16, kOwn},
+    };
+    SysDecodeBuffer buffer;
+    for (size_t index = 0; index < std::size(steps); ++index) {
+        steps[index].step(buffer);
+        void* const resource = buffer.GetResource();
+        const Held held = resource == callers ? kCallers : resource ? kOwn : kNone;
+        EXPECT_EQ(std::pair(FrameInfoOf(buffer).capacity, held), std::pair(steps[index].capacity, steps[index].held))
+            << "step " << index;
+    }
 }
 
 TEST(SysDecodeBuffer, TheFrameDecidesThePitchOnlyOfRgbFormats) {

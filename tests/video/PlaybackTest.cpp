@@ -1,5 +1,7 @@
 // Frames on their way through the loaded DLL, from CreateDecoder to the screen.
+#include "tests/support/GuardedBuffer.h"
 #include "tests/video/Playback.h"
+#include "video/SysDecodeBuffer.h"
 
 namespace tev::gfx {
 namespace {
@@ -33,6 +35,47 @@ TEST_P(Playback, FramesReachTheScreenInOrderWithTheDrawing) {
     }
     EXPECT_EQ(library.contexts, 0);
     EXPECT_EQ(library.swapChainFrames, GetParam().name == kD3D11Bypass.name ? 6 : 0);
+}
+
+// The host lends the decoder's buffer a block of its own, too small for the picture and of a size that the buffer is
+// not told: the buffer takes memory of its own again before anything is written.
+TEST_P(Playback, ASoftwareDecodersBufferWritesNothingPastTheHostsMemory) {
+    Session& session = Start();
+    kelvor::LoadedControl().onOpen = [](const KvOpenParams& params) {
+        return params.outputColorspace != ColorspaceNone;
+    };
+    const Video video(session, RectAt(40, 30, 64, 64));
+    ASSERT_TRUE(video.decoder);
+    const kelvor::Frame first = NoiseFrame(ColorspaceYuv420, video.place, 1);
+    IDecodeBuffer* const buffer = Decode(*video.decoder, first);
+    ASSERT_TRUE(buffer);
+    const GuardedBuffer hosts(256);
+
+    // As the host itself would convert a picture.
+    buffer->SetResource(hosts.data());
+    ASSERT_TRUE(buffer->Reset(64, 64, FrameInfoOf(*buffer).frame.colorspace));
+    EXPECT_NE(buffer->GetResource(), hosts.data());
+    const kelvor::Frame second = NoiseFrame(ColorspaceYuv420, video.place, 2);
+    const int32_t steps[3] = {second.Step(0), second.Step(1), second.Step(2)};
+    const uint8_t* const planes[3] = {second.Plane(0), second.Plane(1), second.Plane(2)};
+    const RECT whole = RectAt(0, 0, 64, 64);
+    ASSERT_TRUE(session.library.ColorConvertYuvToRgb(ColorspaceYuv420, FrameInfoOf(*buffer).frame.colorspace, steps,
+                                                     planes, &whole, 1, buffer));
+    const _QWPoint at = {40, 30}, origin = {};
+    EXPECT_TRUE(video.surface.Render(&at, &origin, 64, 64, buffer, nullptr));
+    picture_.Paste(ImageOf(second), 40, 30);
+    EXPECT_TRUE(FrameShows());
+
+    // As the decoder converts the next ones: the host's block with no size or one too small, or no block with a size.
+    const std::pair<void*, uint32_t> lendings[] = {{hosts.data(), 0}, {hosts.data(), 256}, {nullptr, 1 << 20}};
+    for (uint32_t frame = 3; const auto& [lent, capacity] : lendings) {
+        buffer->SetResource(lent);
+        if (capacity)
+            static_cast<SysDecodeBuffer*>(buffer)->SetCapacity(capacity);
+        EXPECT_TRUE(video.Play(frame, picture_));
+        ASSERT_TRUE(FrameShows()) << "frame " << frame++;
+    }
+    EXPECT_EQ(std::ranges::count(hosts.bytes(), 0), 256) << "the host's block was written";
 }
 
 using WithoutAWholeLibrary = Playback;
