@@ -29,21 +29,30 @@ bool FfmpegSwDecoder::Initialize(_Colorspace source, const _QWRect* destination,
         OwnedBuffer ownBuffer(buffer ? nullptr : new (std::nothrow) SysDecodeBuffer);
         if (!buffer && !ownBuffer)
             return Refuse("%s: failed to allocate SysDecodeBuffer", kName);
-        _Colorspace& output = outputFormat_.colorspace;
-        if (output != ColorspaceRgb24 && output != ColorspaceRgb32)
+        if (outputFormat_.colorspace != ColorspaceRgb24 && outputFormat_.colorspace != ColorspaceRgb32)
             return Refuse("%s: Invalid color space", kName);
-        if (source == ColorspaceYuv422)
-            output = ColorspaceRgb24;  // the only conversion there is
 
         UseBuffer(buffer, std::move(ownBuffer));
         destination_ = *destination;
         source_ = source;
-        const bool open = context_ || OpenContext({.outputColorspace = output, .scale = scale});
+        const bool open = context_ || OpenContextFor(source, scale);
         const _QWBitmapInfo frame = {static_cast<uint32_t>(std::max(Width(destination_), 0)),
-                                     static_cast<uint32_t>(std::max(Height(destination_), 0)), output};
+                                     static_cast<uint32_t>(std::max(Height(destination_), 0)),
+                                     outputFormat_.colorspace};
         buffer_->SetFrameInfo(&frame);
         return open;
     });
+}
+
+// The context converts to the output that it was opened with for as long as it is open, whatever a later
+// Initialize says the source is.
+bool FfmpegSwDecoder::OpenContextFor(_Colorspace source, float scale) {
+    // A 4:2:2 picture converts only to 24 bits.
+    const _Colorspace output = source == ColorspaceYuv422 ? ColorspaceRgb24 : outputFormat_.colorspace;
+    if (!OpenContext({.outputColorspace = output, .scale = scale}))
+        return false;
+    outputFormat_.colorspace = output;
+    return true;
 }
 
 bool FfmpegSwDecoder::Terminate() {

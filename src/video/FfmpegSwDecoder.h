@@ -16,6 +16,9 @@ public:
     IDecodeBuffer* Decode(const uint8_t* bitstream, uint32_t size, float scale, void* opaque, uint8_t flag,
                           bool expected, bool* decoded) override;
     DecoderType GetDecoderType() const override { return DecoderType::Software; }
+
+private:
+    bool OpenContextFor(_Colorspace source, float scale);
 };
 
 }  // namespace tev::gfx

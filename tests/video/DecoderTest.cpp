@@ -92,6 +92,35 @@ TEST_F(SoftwareDecoder, ASecondInitializeKeepsTheContextAndDescribesTheNewBuffer
     EXPECT_EQ(library_.opens, 1);
 }
 
+// A second Initialize keeps the context, and so the output that the context converts to.
+TEST_F(SoftwareDecoder, KeepsTheOutputOfItsContextWhateverTheSourceIsSaidToBeNext) {
+    const struct {
+        std::vector<_Colorspace> sources;
+        bool firstOpenFails;
+        _Colorspace output;
+    } cases[] = {
+        {{ColorspaceYuv420, ColorspaceYuv422, ColorspaceYuv420}, false, ColorspaceRgb32},
+        {{ColorspaceYuv422, ColorspaceYuv420}, false, ColorspaceRgb24},
+        {{ColorspaceYuv422, ColorspaceYuv420}, true, ColorspaceRgb32},
+    };
+    for (const auto& [sources, firstOpenFails, output] : cases) {
+        SCOPED_TRACE(testing::Message() << sources.front() << (firstOpenFails ? " not opened" : " opened"));
+        library_.onOpen = [this, fails = firstOpenFails](const KvOpenParams& params) mutable {
+            opened_ = params;
+            return !std::exchange(fails, false);
+        };
+        const auto decoder = Renderer::CreateSwDecoder(CodecDefault, {ColorspaceRgb32});
+        for (const _Colorspace source : sources)
+            decoder->Initialize(source, &kPlace, 1, nullptr);
+        EXPECT_EQ(opened_.outputColorspace, output);
+        const kelvor::Frame frame = NoiseFrame(opened_.source, kPlace, 1);
+        IDecodeBuffer* const buffer = Decode(*decoder, frame);
+        ASSERT_TRUE(buffer);
+        EXPECT_EQ(FrameInfoOf(*buffer).frame.colorspace, output);
+        EXPECT_TRUE(SameImage(PictureIn(*buffer, frame.Width(), frame.Height()), ImageOf(frame), kVideoTolerance));
+    }
+}
+
 TEST_F(SoftwareDecoder, RefusedFramesNeverReachTheLibrary) {
     const kelvor::Frame frame = NoiseFrame(ColorspaceYuv420, kPlace, 1);
     SysDecodeBuffer hostBuffer;

@@ -37,6 +37,23 @@ TEST_P(Playback, FramesReachTheScreenInOrderWithTheDrawing) {
     EXPECT_EQ(library.swapChainFrames, GetParam().name == kD3D11Bypass.name ? 6 : 0);
 }
 
+// A host may describe its video again on an open decoder. The context goes on as it was opened, and so does the
+// picture that it converts to.
+TEST_P(Playback, ASecondDescriptionLeavesTheSoftwareDecoderAsItWasOpened) {
+    Session& session = Start();
+    kelvor::LoadedControl().onOpen = [](const KvOpenParams& params) {
+        return params.outputColorspace != ColorspaceNone;
+    };
+    const Video video(session, kOddPlace);
+    ASSERT_TRUE(video.decoder);
+    for (const _Colorspace source : {ColorspaceYuv422, ColorspaceYuv420})
+        EXPECT_TRUE(video.decoder->Initialize(source, &kOddPlace, 1, nullptr));
+    for (uint32_t frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(video.Play(frame, picture_)) << "frame " << frame;
+        ASSERT_TRUE(FrameShows()) << "frame " << frame;
+    }
+}
+
 // The host lends the decoder's buffer a block of its own, too small for the picture and of a size that the buffer is
 // not told: the buffer takes memory of its own again before anything is written.
 TEST_P(Playback, ASoftwareDecodersBufferWritesNothingPastTheHostsMemory) {
@@ -72,7 +89,7 @@ TEST_P(Playback, ASoftwareDecodersBufferWritesNothingPastTheHostsMemory) {
         buffer->SetResource(lent);
         if (capacity)
             static_cast<SysDecodeBuffer*>(buffer)->SetCapacity(capacity);
-        EXPECT_TRUE(video.Play(frame, picture_));
+        ASSERT_TRUE(video.Play(frame, picture_)) << "frame " << frame;
         ASSERT_TRUE(FrameShows()) << "frame " << frame++;
     }
     EXPECT_EQ(std::ranges::count(hosts.bytes(), 0), 256) << "the host's block was written";
