@@ -124,7 +124,7 @@ IDecodeBuffer* DXVADecoder::Decode(const uint8_t* bitstream, uint32_t size, floa
                 LogError("%s: Could not get swap chain output texture.", kName);
                 return nullptr;
             }
-            buffer_->SetResource(backBuffer.Get());
+            EnterBackBuffer(backBuffer.Get());
         }
         if (!DecodeFrame({.scale = scale,
                           .opaque = opaque,
@@ -183,10 +183,18 @@ bool DXVADecoder::SetSwapChain(IDXGISwapChain1* swapChain) {
     return true;
 }
 
-// The buffer holds no reference, and may outlive the swap chain.
+void DXVADecoder::EnterBackBuffer(ID3D11Texture2D* backBuffer) {
+    if (!resourceBeforeBypass_)
+        resourceBeforeBypass_ = buffer_->GetResource();
+    buffer_->SetResource(backBuffer);
+}
+
+// The buffer holds no reference, and may outlive the swap chain. The host's texture, or the default one in the
+// decoder's own buffer, is to receive the frames after bypass.
 void DXVADecoder::LeaveBackBuffer() {
-    if (swapChain_ && buffer_)
-        buffer_->SetResource(output_.d3d11Texture.Get());
+    if (resourceBeforeBypass_ && buffer_)
+        buffer_->SetResource(*resourceBeforeBypass_);
+    resourceBeforeBypass_.reset();
 }
 
 }  // namespace tev::gfx

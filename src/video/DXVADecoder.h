@@ -3,6 +3,7 @@
 #include <d3d11.h>
 
 #include <functional>
+#include <optional>
 
 #include "core/util/Handles.h"
 #include "core/util/Locks.h"
@@ -53,6 +54,7 @@ private:
     bool InitDecodeContext(float scale);
     void ResetDecodeContext();
     bool AcceptsSourceFormat() const;
+    void EnterBackBuffer(ID3D11Texture2D* backBuffer);
     void LeaveBackBuffer();
 
     RecursiveMutex& rendererLock_;
@@ -61,6 +63,8 @@ private:
     DecoderOutput output_;
     ComPtr<ID3D11Device> d3d11Device_;
     IDXGISwapChain1* swapChain_ = nullptr;
+    // What the current buffer named before its first back buffer; empty while it names none.
+    std::optional<void*> resourceBeforeBypass_;
     LvbBypassOwner* presentDevice_ = nullptr;
 };
 

@@ -377,17 +377,27 @@ TEST_F(GpuDecoder, InBypassWritesIntoTheBackBufferUntilItIsDetached) {
     EXPECT_TRUE(SameImage(devices_->Read(output_.d3d11Texture.Get()), OnBlack()));
 }
 
-TEST_F(GpuDecoder, LeavesNoBackBufferInTheHostsBuffer) {
+// Whether bypass ends by the present device or with the decoder, the host's buffer names its own texture again.
+TEST_F(GpuDecoder, GivesTheHostsBufferItsTextureBackAfterBypass) {
     const auto swapChain = devices_->SwapChain();
     D3D9DecodeBuffer surfaceBuffer(output_.d3d9Surface.Get());
     EXPECT_FALSE(Start(kD3D11, ColorspaceYuv420, &surfaceBuffer)->SetSwapChain(swapChain.Get()));
 
-    D3D11DecodeBuffer textureBuffer(output_.d3d11Texture.Get());
+    const auto hostTexture = devices_->BlackTexture();
+    D3D11DecodeBuffer textureBuffer(hostTexture.Get());
     auto decoder = Start(kD3D11, ColorspaceYuv420, &textureBuffer);
     ASSERT_TRUE(decoder->SetSwapChain(swapChain.Get()));
-    ASSERT_TRUE(Decode(*decoder, frame_));
+    ASSERT_TRUE(Decode(*decoder, frame_) && Decode(*decoder, frame_));
+    ASSERT_TRUE(decoder->SetSwapChain(nullptr));
+    EXPECT_EQ(textureBuffer.GetResource(), hostTexture.Get());
+    EXPECT_TRUE(SameImage(devices_->Read(hostTexture.Get()), Image(kSide, kSide)));
+    EXPECT_EQ(Decode(*decoder, frame_), &textureBuffer);
+    EXPECT_TRUE(SameImage(devices_->Read(hostTexture.Get()), OnBlack()));
+    EXPECT_TRUE(SameImage(devices_->Read(output_.d3d11Texture.Get()), Image(kSide, kSide)));
+
+    ASSERT_TRUE(decoder->SetSwapChain(swapChain.Get()) && Decode(*decoder, frame_));
     decoder.reset();
-    EXPECT_EQ(textureBuffer.GetResource(), output_.d3d11Texture.Get());
+    EXPECT_EQ(textureBuffer.GetResource(), hostTexture.Get());
 }
 
 bool IsHeld(RecursiveMutex& lock) {
