@@ -170,7 +170,11 @@ TEST_P(ClosedRenderWindows, AfterTheMainWindowHasGoneNoFrameIsShownAndNoneIsPres
     const HWND window = RenderWindow();
     ASSERT_TRUE(IsWindow(window));
     session->host.windows.Close(session->host.MainWindow());
-    ASSERT_FALSE(IsWindow(window));
+    // Its thread takes the render window along when it next looks at its messages.
+    ASSERT_TRUE(Eventually([&] {
+        return IsWindow(window) ? testing::AssertionFailure() << "the render window is still there"
+                                : testing::AssertionSuccess();
+    }));
     for (int frame = 0; frame < 3; ++frame) {
         Draw();
         EXPECT_NE(session->EndFrame(), RenderResult::Done) << "in frame " << frame;
