@@ -2,9 +2,13 @@
 
 #include <softpub.h>
 
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "core/log/Trace.h"
+#include "core/util/Handles.h"
 
 namespace filesignature {
 namespace {
@@ -26,6 +30,57 @@ struct TrustData : WINTRUST_DATA {
     SignatureSettings* signatureSettings = nullptr;
 };
 static_assert(sizeof(SignatureSettings) == 32 && sizeof(TrustData) == 88);
+
+using UniqueNameInfo = tev::gfx::UniqueHandleOf<CERT_NAME_INFO*, LocalFree>;
+
+// Gives an empty text for one that is not UTF-8.
+std::wstring WidenUtf8(const std::string& text) {
+    const auto widen = [&](wchar_t* buffer, int size) {
+        return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), buffer,
+                                   size);
+    };
+    std::wstring wide(widen(nullptr, 0), L'\0');
+    wide.resize(widen(wide.data(), static_cast<int>(wide.size())));
+    return wide;
+}
+
+// Every value in wide text.
+UniqueNameInfo DecodeSubject(const CERT_INFO& certificate) {
+    CERT_NAME_INFO* subject = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_UNICODE_NAME, certificate.Subject.pbData,
+                             certificate.Subject.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &subject, &size))
+        TRACE_ERROR("the signer's name cannot be read", GetLastError());
+    return UniqueNameInfo(subject);
+}
+
+// None unless the subject has exactly one, and it is text.
+std::optional<std::wstring> GetCommonName(const CERT_INFO& certificate) {
+    const UniqueNameInfo subject = DecodeSubject(certificate);
+    if (!subject)
+        return std::nullopt;
+    std::optional<std::wstring> name;
+    for (const CERT_RDN& part : std::span(subject->rgRDN, subject->cRDN)) {
+        for (const CERT_RDN_ATTR& attribute : std::span(part.rgRDNAttr, part.cRDNAttr)) {
+            if (std::strcmp(attribute.pszObjId, szOID_COMMON_NAME) != 0)
+                continue;
+            if (name || !IS_CERT_RDN_CHAR_STRING(attribute.dwValueType)) {
+                TRACE_ERROR("the signer has more than one common name, or one that is not text");
+                return std::nullopt;
+            }
+            // The length, and not a terminator, ends the value, so that nothing can follow a name that ends early.
+            // A decoder may count the terminator as well.
+            std::wstring_view value(reinterpret_cast<const wchar_t*>(attribute.Value.pbData),
+                                    attribute.Value.cbData / sizeof(wchar_t));
+            if (value.ends_with(L'\0'))
+                value.remove_suffix(1);
+            name.emplace(value);
+        }
+    }
+    if (!name)
+        TRACE_ERROR("the signer has no common name");
+    return name;
+}
 
 }  // namespace
 
@@ -88,17 +143,15 @@ void FileSignature::Initialize() {
         TRACE_ERROR("the signature has no signer");
 }
 
+// Every customer of an authority shares the chain above the signer, so the signer's own name is what tells the maker
+// from anyone else. It is the one common name of the subject, as written: no other field stands in for a missing one,
+// and no conversion maps a look-alike letter to a plain one.
 bool FileSignature::IsAmbrelSigned(PCCERT_CONTEXT certificate) const {
-    const auto readName = [&](char* buffer, DWORD size) {
-        return CertGetNameStringA(certificate, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, buffer, size);
-    };
-    std::string name(readName(nullptr, 0), '\0');
-    if (name.empty() || readName(name.data(), name.size()) == 0) {
-        TRACE_ERROR("the signer's name cannot be read", GetLastError());
+    if (!certificate)
         return false;
-    }
-    name.pop_back();  // the terminator
-    return !name.empty() && name == expectedSignerName_;
+    const std::optional<std::wstring> name = GetCommonName(*certificate->pCertInfo);
+    const std::wstring expected = WidenUtf8(expectedSignerName_);
+    return name && !expected.empty() && *name == expected;
 }
 
 std::optional<FileSignature::Thumbprint> FileSignature::GetCertificateThumbprint(PCCERT_CONTEXT certificate) {

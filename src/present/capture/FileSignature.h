@@ -14,7 +14,7 @@
 
 namespace filesignature {
 
-// The build setting VISTREL_SIGNER_NAME.
+// The build setting VISTREL_SIGNER_NAME, in UTF-8: the one common name of the maker's signing certificates.
 extern const char kExpectedSignerName[];
 
 // The Authenticode signature of a file, as WinTrust has verified it.

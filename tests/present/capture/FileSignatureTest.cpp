@@ -74,12 +74,16 @@ TEST_F(Signature, ASignatureThatDoesNotQualifyEqualsNothing) {
         return FileSignature(folder_ + file, name) == FileSignature(folder_ + file, name);
     };
     const std::string name = filesignature::kExpectedSignerName;
-    for (const wchar_t* file : {L"client.exe", L"other-chain.exe", L"short-chain.exe"})
+    for (const wchar_t* file : {L"client.exe", L"other-chain.exe", L"short-chain.exe", L"with-organisation.exe"})
         EXPECT_TRUE(qualifies(file, name)) << file;
     EXPECT_TRUE(qualifies(L"other-name.exe", name + " Impostor"));
 
     for (const wchar_t* file :
          {L"unsigned.exe", L"tampered.exe", L"untrusted.exe", L"chain-of-one.exe", L"other-name.exe", L"missing.exe"})
+        EXPECT_FALSE(qualifies(file, name)) << file;
+    // Signers whose display name, in narrow text, is the name.
+    for (const wchar_t* file : {L"full-width.exe", L"stroke.exe", L"acute.exe", L"first-of-two.exe",
+                                L"second-of-two.exe", L"organisation.exe", L"unit.exe", L"locality.exe"})
         EXPECT_FALSE(qualifies(file, name)) << file;
     EXPECT_FALSE(qualifies(L"other-name.exe", name + " IMPOSTOR"));
     EXPECT_FALSE(qualifies(L"client.exe", ""));
