@@ -94,6 +94,7 @@ TEST_F(Signature, ASignatureThatDoesNotQualifyEqualsNothing) {
 TEST_F(Signature, AsksForStrictVerificationAndClosesEveryState) {
     static decltype(&WinVerifyTrust) real;
     static int verified, closed;
+    verified = closed = 0;
     const auto watch = [](HWND window, GUID* action, void* request) {
         const auto* data = static_cast<WINTRUST_DATA*>(request);
         closed += data->dwStateAction == WTD_STATEACTION_CLOSE && data->hWVTStateData;
