@@ -1,6 +1,8 @@
 // Frames on their way through the loaded DLL, from CreateDecoder to the screen.
+#include "core/util/Handles.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/video/Playback.h"
+#include "video/GpuDecodeBuffer.h"
 #include "video/SysDecodeBuffer.h"
 
 namespace tev::gfx {
@@ -171,6 +173,41 @@ TEST_P(Bypass, OutlastsAnOffScreenDecoderButNotOneOutsideTheWindows) {
     EXPECT_TRUE(Video(session, {400, 0, 416, 16}).decoder);
     EXPECT_TRUE(log_.Has("Bypassing LVB failed (decoder might reject lvb bypass) {400, 0, 416, 16}"));
     EXPECT_TRUE(log_.Has(kEnded));
+}
+
+using HostsTexture = Playback;
+
+// The Direct3D 9 renderer's decoders take no Direct3D 11 buffer of the host's.
+INSTANTIATE_TEST_SUITE_P(, HostsTexture, testing::Values(kD3D11Bypass), testing::PrintToStringParamName());
+
+// A host that gives the decoder a texture of its own has the frames written into it again once bypass has ended.
+TEST_P(HostsTexture, ReceivesTheFramesAgainAfterBypass) {
+    Session& session = Start();
+    kelvor::Control& library = kelvor::LoadedControl();
+    std::optional<D3D11DecodeBuffer> hostsBuffer;  // outlives the decoder, as the host's buffers have to
+    const Video direct(session, kOddPlace);
+    IDecodeBuffer* const own = Decode(*direct.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, 1));
+    ASSERT_TRUE(own && own->GetType() == DecodeBufferD3D11);
+    ComPtr<ID3D11Device> device;
+    static_cast<ID3D11Texture2D*>(own->GetResource())->GetDevice(&device);
+    const D3D11_TEXTURE2D_DESC desc = {320, 240, 1, 1, DXGI_FORMAT_B8G8R8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT};
+    ComPtr<ID3D11Texture2D> texture;
+    ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    hostsBuffer.emplace(texture.Get());
+    ASSERT_TRUE(direct.decoder->Initialize(ColorspaceYuv420, &kOddPlace, 1, &*hostsBuffer));
+    for (uint32_t frame = 2; frame < 4; ++frame)
+        EXPECT_EQ(Decode(*direct.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, frame)), &*hostsBuffer);
+    EXPECT_EQ(library.swapChainFrames, 3);
+
+    library.onOpen = [](const KvOpenParams& params) { return params.outputColorspace != ColorspaceNone; };
+    const Video software(session, kCorner);
+    EXPECT_EQ(library.detaches, 1);
+    EXPECT_EQ(hostsBuffer->GetResource(), texture.Get());
+    void* writtenInto = nullptr;
+    library.onDecode = [&](const KvDecodeParams& params) { return writtenInto = params.buffer->GetResource(), true; };
+    EXPECT_EQ(Decode(*direct.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, 4)), &*hostsBuffer);
+    library.onDecode = nullptr;
+    EXPECT_EQ(writtenInto, texture.Get());
 }
 
 }  // namespace
