@@ -9,7 +9,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/PlainWine.h"
-#include "tests/support/WineSwapChains.h"
+#include "tests/support/WineHooks.h"
 #include "tests/support/hostile/GoneWindows.h"
 
 namespace test {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(, ClosedWindows, testing::ValuesIn(kPlainWineKinds), te
 // The host closes windows at a call of Wine's swap chains, on the thread that makes the call, as its own window thread
 // may at any moment; their records stay in its list. Counts the calls that name a window which had gone before they
 // were made.
-class ClosingAtSwapChainCalls : public WineSwapChains {
+class ClosingAtSwapChainCalls : public WineHooks {
 public:
     explicit ClosingAtSwapChainCalls(sample::WindowThread& windows) : windows_(windows) {
         Listen([this](Call call, tev::gfx::PixelSize, HWND window) { Heard(call, window); });
@@ -156,12 +156,12 @@ protected:
     HWND RenderWindow() const { return GetWindow(session->host.MainWindow(), GW_CHILD); }
 
     // Counted from here on.
-    int Presents() const { return swapChains.Calls(WineSwapChains::Call::Present) - presentsBefore_; }
+    int Presents() const { return swapChains.Calls(WineHooks::Call::Present) - presentsBefore_; }
 
     ClosingAtSwapChainCalls swapChains{session->host.windows};
 
 private:
-    int presentsBefore_ = swapChains.Calls(WineSwapChains::Call::Present);
+    int presentsBefore_ = swapChains.Calls(WineHooks::Call::Present);
 };
 
 // The frames are drawn, and not shown. The Direct3D 9 renderer's device was made on the main window, and Wine does not
@@ -226,7 +226,7 @@ TEST_P(WindowsClosingMidFrame, WindowsThatCloseWhileAnotherPresentsGetNoMorePres
     const HWND presenting = Open(kWholePlace);
     const HWND later = Open(kRightPlace);
     Frame();
-    swapChains.CloseAt(WineSwapChains::Call::Present, presenting, {earlier, later});
+    swapChains.CloseAt(WineHooks::Call::Present, presenting, {earlier, later});
     ExpectFramesThatReadBackAfterTheClose();
     EXPECT_EQ(log.Count("has gone, its seamless render target is released"), 2U) << log.Text();
 }
@@ -235,7 +235,7 @@ TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItsSwapChainIsMadeGetsNoPre
     Open(kWholePlace);
     Frame();
     const HWND closing = Open(kRightPlace);
-    swapChains.CloseAt(WineSwapChains::Call::Make, closing, {closing});
+    swapChains.CloseAt(WineHooks::Call::Make, closing, {closing});
     ExpectFramesThatReadBackAfterTheClose();
     EXPECT_TRUE(log.Has("is not a window, it gets no seamless render target"));
 }
@@ -246,7 +246,7 @@ TEST_P(WindowsClosingMidFrame, AWindowThatClosesWhileItPresentsIsLetGoOfBeforeTh
     Open(kLeftPlace);
     const HWND closing = Open(kWholePlace);
     Frame();
-    swapChains.CloseAt(WineSwapChains::Call::Buffer, closing, {closing});
+    swapChains.CloseAt(WineHooks::Call::Buffer, closing, {closing});
     ExpectFramesThatReadBackAfterTheClose(1);
     EXPECT_TRUE(log.Has("has gone, its seamless render target is released"));
 }

@@ -15,10 +15,10 @@
 namespace test {
 namespace {
 
-using WineApi = WineSwapChains::Api;
+using WineApi = WineHooks::Api;
 
 // What the process asks of Wine's devices: textures, back buffers and swap chains.
-class AskedSizes : public WineSwapChains {
+class AskedSizes : public WineHooks {
 public:
     AskedSizes() {
         ListenToTextures([this](WineApi api, PixelSize size) {

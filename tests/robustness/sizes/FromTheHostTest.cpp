@@ -166,8 +166,9 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // The mode of the way at its working size.
+    // The mode of the way at its working size, with no window of the DLL's larger than the way's largest.
     void Enter(const Way& way) {
+        WineHooks::LimitWindows(Largest(way));
         way.enter(*session);
         EXPECT_EQ(session->EndFrame(), RenderResult::Done);
         SwapChainSizes::Taken();

@@ -9,7 +9,7 @@
 
 #include "core/Rect.h"
 #include "tests/support/PlainWine.h"
-#include "tests/support/WineSwapChains.h"
+#include "tests/support/WineHooks.h"
 
 namespace test {
 
@@ -19,7 +19,7 @@ using tev::gfx::PixelSize;
 inline constexpr uint32_t kNegativeSide = 4294966963;
 
 // The largest back buffer of the devices, as the platform tells it.
-inline PixelSize LargestBackBuffer(const WineSwapChains& platform, Presenter presenter) {
+inline PixelSize LargestBackBuffer(const WineHooks& platform, Presenter presenter) {
     return presenter == Presenter::Direct3D9 ? platform.Direct3D9Largest() : platform.Direct3D11Largest();
 }
 
@@ -34,12 +34,8 @@ inline PixelSize LargestWindow() {
     return {static_cast<uint32_t>(tev::gfx::Width(rect)), static_cast<uint32_t>(tev::gfx::Height(rect))};
 }
 
-inline PixelSize Smaller(PixelSize a, PixelSize b) {
-    return {std::min(a.width, b.width), std::min(a.height, b.height)};
-}
-
 // Every size that the process asks of Wine's swap chains, and the windows whose swap chains it presents.
-class SwapChainSizes : public WineSwapChains {
+class SwapChainSizes : public WineHooks {
 public:
     SwapChainSizes() {
         Listen([](Call call, PixelSize size, HWND window) {

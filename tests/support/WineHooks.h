@@ -1,55 +1,77 @@
-// Wine's own swap chains, of Direct3D 9 and of DXGI, watched where they are made, resized and presented, and its
-// textures where they are made. Wine's objects of one class share one method table, so hooks set through objects of
-// the test's own catch the DLL's calls too.
+// Wine's own Direct3D 9, DXGI and Direct3D 11: its swap chains watched where they are made, resized and presented, and
+// its devices and textures where they are made. Wine's objects of one class share one method table, so hooks set
+// through objects of the test's own catch the DLL's calls too.
+//
+// Wine takes a size that no swap chain, texture or window can have with success, and then hangs or loses its X server:
+// so such a size is refused here, with the failure that Windows gives, before Wine gets it, and fails the test that
+// made it. Of windows, only the DLL's own are checked: a test makes larger ones on purpose.
 #pragma once
 
 #include <d3d11.h>
 #include <d3d9.h>
 #include <dxgi1_2.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <vector>
 
 #include "core/Rect.h"
 #include "core/util/Handles.h"
+#include "standins/platform/hooks/ExportHook.h"
 #include "standins/platform/hooks/MethodHooks.h"
 
 namespace test {
 
-class WineSwapChains {
+inline tev::gfx::PixelSize Smaller(tev::gfx::PixelSize a, tev::gfx::PixelSize b) {
+    return {std::min(a.width, b.width), std::min(a.height, b.height)};
+}
+
+class WineHooks {
 public:
     // Buffer: the back buffer is asked for, to be drawn into before a present.
     enum class Call { Make, Resize, Buffer, Present };
-    // Told of each call before Wine gets it, with the size of the buffers where it makes or resizes them, and the
-    // window of the swap chain where the call names one. It runs on the caller's thread.
+    // Told of each call on a swap chain before Wine gets it, with the size of the buffers where it makes or resizes
+    // them, and the window of the swap chain where the call names one. It runs on the caller's thread.
     using Listener = std::function<void(Call call, tev::gfx::PixelSize size, HWND window)>;
-
-    WineSwapChains();
-    WineSwapChains(const WineSwapChains&) = delete;
-    WineSwapChains& operator=(const WineSwapChains&) = delete;
-    ~WineSwapChains();
 
     enum class Api { Direct3D9, Direct3D11 };
     // Told of the size of each texture and render target that a device is asked for, and of each Direct3D 9 device's
     // own back buffer, before Wine gets the call. It runs on the caller's thread.
     using TextureListener = std::function<void(Api api, tev::gfx::PixelSize size)>;
 
+    WineHooks();
+    WineHooks(const WineHooks&) = delete;
+    WineHooks& operator=(const WineHooks&) = delete;
+    ~WineHooks();
+
     // One of each at a time; none after this object has gone.
     void Listen(Listener listener);
     void ListenToTextures(TextureListener listener);
 
-    // What Wine's devices say of themselves.
+    // The largest window that the DLL may ask for, at most the largest that any window can be: a test lowers it to what
+    // its present device can show, where plain Wine hangs as the DLL resizes a window of a Direct3D 9 device.
+    static void LimitWindows(tev::gfx::PixelSize largest);
+
+    // The largest texture, and so the largest back buffer, as Wine's devices tell it.
     tev::gfx::PixelSize Direct3D9Largest() const { return direct3D9Largest_; }
-    D3D_FEATURE_LEVEL Direct3D11Level() const { return direct3D11Level_; }
-    // The largest texture at that level.
-    tev::gfx::PixelSize Direct3D11Largest() const;
+    tev::gfx::PixelSize Direct3D11Largest() const { return direct3D11Largest_; }
 
 private:
+    void HookDirect3D9();
+    void HookDxgi();
+    void HookWindows();
+
     template <class Function, class... Args>
     static void TellTo(const Function& kept, Args... args);
     static void Tell(Call call, tev::gfx::PixelSize size, HWND window);
     static void TellTexture(Api api, tev::gfx::PixelSize size);
+    // Whether Wine may be asked for `size`; if not, the test fails, naming `what`.
+    static bool Holds(Api api, tev::gfx::PixelSize size, const char* what);
+    // The same, for buffers of a window, whose side of 0 stands for that of its client area.
+    static bool HoldsBuffers(Api api, tev::gfx::PixelSize size, HWND window, const char* what);
+    // The same, for a window that the code at `caller` makes or sizes.
+    static bool WindowHolds(void* caller, int width, int height);
 
     static HRESULT CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
                                     IDirect3DSwapChain9** swapChain);
@@ -73,26 +95,24 @@ private:
                                        IDirect3DSurface9** surface, HANDLE* shared);
     static HRESULT CreateTexture11(ID3D11Device* self, const D3D11_TEXTURE2D_DESC* desc,
                                    const D3D11_SUBRESOURCE_DATA* data, ID3D11Texture2D** texture);
+    static HWND WINAPI MakeWindow(DWORD exStyle, LPCSTR className, LPCSTR name, DWORD style, int x, int y, int width,
+                                  int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID parameter);
+    static BOOL WINAPI PlaceWindow(HWND window, HWND after, int x, int y, int width, int height, UINT flags);
 
     static inline std::mutex mutex_;
     static inline Listener listener_;
     static inline TextureListener textureListener_;
-    static inline decltype(&CreateAdditional) realCreateAdditional_;
-    static inline decltype(&PresentD3D9) realPresentD3D9_;
-    static inline decltype(&CreateForHwnd) realCreateForHwnd_;
-    static inline decltype(&Resize) realResize_;
-    static inline decltype(&GetBackBuffer) realGetBackBuffer_;
-    static inline decltype(&GetBuffer) realGetBuffer_;
-    static inline decltype(&Present1) realPresent1_;
-    static inline decltype(&CreateDevice9) realCreateDevice9_;
-    static inline decltype(&CreateTexture9) realCreateTexture9_;
-    static inline decltype(&CreateRenderTarget9) realCreateRenderTarget9_;
-    static inline decltype(&CreateTexture11) realCreateTexture11_;
+    static inline tev::gfx::PixelSize direct3D9Largest_;
+    static inline tev::gfx::PixelSize direct3D11Largest_;
+    static inline tev::gfx::PixelSize windowLargest_;
+    // What the hook replaced.
+    template <auto hook>
+    static inline decltype(hook) real_;
 
     tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window_;
-    tev::gfx::PixelSize direct3D9Largest_;
-    D3D_FEATURE_LEVEL direct3D11Level_ = {};
     standins::MethodHooks hooks_;
+    std::unique_ptr<standins::ExportHook> createWindowHook_;
+    std::unique_ptr<standins::ExportHook> setWindowPosHook_;
 };
 
 }  // namespace test
