@@ -159,7 +159,7 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
         if (!made)
             g_virtualChannel = previous;
     });
-    if (!UpdateWindowsForLayout(context->Layout(), params)) {
+    if (!UpdateWindowsForLayout(*context, params)) {
         LogError("%s :: InitializeIWindows failed.", kInitName);
         return nullptr;
     }
@@ -175,7 +175,10 @@ unique_gfx<Renderer> GfxSessionState::InitRenderer(const GfxInitRendererParams& 
     return renderer;
 }
 
-bool GfxSessionState::UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params) {
+// Under the working context's window, which is the host context's where there is one: the one that the renderer
+// presents into and that every later rebuild uses.
+bool GfxSessionState::UpdateWindowsForLayout(const GfxRenderContext& context, const GfxInitRendererParams& params) {
+    const SessionLayout& layout = context.Layout();
     // The request is cleared first, so that one made meanwhile by another thread is kept.
     if (!g_windowsReinitRequested.exchange(0) && layout == layout_)
         return true;
@@ -186,7 +189,7 @@ bool GfxSessionState::UpdateWindowsForLayout(const SessionLayout& layout, const 
     });
     layout_ = CopySessionLayout(layout);
     const size_t monitors = layout_.monitors.size();
-    built = InitializeIWindows(params.mainWindow, monitors == 1 || (monitors > 1 && mode_.UsesSingleWindow()),
+    built = InitializeIWindows(context.GetWindow(), monitors == 1 || (monitors > 1 && mode_.UsesSingleWindow()),
                                params.isSessionRecording);
     return built;
 }

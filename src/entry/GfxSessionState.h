@@ -31,7 +31,7 @@ private:
     void Reset();
     static void GiveBackTables(const TevTableLoader& loader);
     bool InitializeIWindows(HWND mainWindow, bool singleWindow, bool useParent);
-    bool UpdateWindowsForLayout(const SessionLayout& layout, const GfxInitRendererParams& params);
+    bool UpdateWindowsForLayout(const GfxRenderContext& context, const GfxInitRendererParams& params);
     void DropWindows();
     void ChangeMode(Renderer* renderer, VornMode mode);
     void OnVornModeChange(Renderer* renderer);

@@ -181,6 +181,39 @@ TEST_F(Exports, TheWindowsAreRebuiltOnlyForAReason) {
     EXPECT_FALSE(rebuilds());
 }
 
+// With a host context, the render windows go into its window, which is the one presented into, whatever the record
+// names: at the start, and when a new layout or a mode makes them anew.
+TEST(HostContext, ItsWindowHoldsTheRenderWindows) {
+    for (const bool anotherWindow : {true, false}) {
+        SCOPED_TRACE(anotherWindow ? "another window in the record" : "no window in the record");
+        HWND recordWindow = nullptr;
+        test::Session session(
+            {.prepareHost =
+                 [&](sample::Host& host) {
+                     if (anotherWindow)
+                         recordWindow = host.windows.Open(test::RectAt(600, 400, 100, 100));
+                 },
+             .configure = [](tev::gfx::VistrelContext&) {},
+             .adjustParams = [&](GfxInitRendererParams& params) { params.mainWindow = recordWindow; }});
+        const auto showsInItsWindow = [&](size_t windows, uint32_t seed) {
+            EXPECT_EQ(ChildrenOf(session.host.MainWindow()).size(), windows);
+            if (recordWindow)
+                EXPECT_TRUE(ChildrenOf(recordWindow).empty());
+            const test::Image picture = test::Noise(320, 240, seed);
+            test::DrawImage(session.Primary(), picture, 0, 0);
+            EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+            EXPECT_TRUE(test::ScreenShows(picture));
+        };
+        showsInItsWindow(1, 1);
+        session.StopRenderer();
+        session.host.layout.monitors = kTwoMonitors;
+        session.StartRenderer();
+        showsInItsWindow(2, 2);
+        session.Scale({320, 240});
+        showsInItsWindow(1, 3);
+    }
+}
+
 TEST_F(Exports, AFailedStartLeavesTheVirtualChannelAsItWas) {
     Load();
     const Owned<GfxRenderer> renderer = Init();
