@@ -267,12 +267,15 @@ bool GfxSessionState::RebuildWindowsForMode(Renderer* renderer) {
     return true;
 }
 
+// Each new window's part of the session, in the session's coordinates, which the renderer meets with the windows'
+// own: the engine's window and session coordinates need not be those, nor start where the windows' do.
 void GfxSessionState::FlushWindows(Renderer& renderer) const {
-    for (const MonitorRects& monitor : layout_.monitors) {
-        const HostPtr<HostRegion> region = CreateHostRegion(monitor.window);
+    for (size_t index = 0; const std::shared_ptr<IWindow> window = windows_->GetWindowConst(index); ++index) {
+        const RECT part = window->GetSessionRect();
+        const HostPtr<HostRegion> region = CreateHostRegion(part);
         const UpdateRegionHolder update = {region.get()};
         if (region && renderer.Flush(true, &update, nullptr) != RenderResult::Done)
-            TRACE_ERROR("new window not flushed", monitor.window);
+            TRACE_ERROR("new window not flushed", part);
     }
 }
 

@@ -3,6 +3,9 @@
 namespace test {
 
 void Scenario::Start(const SessionOptions& scenario) {
+    // An environment is made for one session at a time.
+    session.reset();
+    environment_.reset();
     SessionOptions options = GetParam().options;
     options.width = scenario.width;
     options.height = scenario.height;

@@ -28,7 +28,8 @@ struct Configuration {
 
 class Scenario : public testing::TestWithParam<Configuration> {
 protected:
-    // Starts the configuration's session with the size, monitors, companions and settings of `scenario`.
+    // Starts the configuration's session with the size, monitors, companions and settings of `scenario`, in place of
+    // the one that was started before.
     void Start(const SessionOptions& scenario = {});
 
     // Draw on the primary surface and on `picture` alike, and end the frame.

@@ -7,6 +7,12 @@ namespace {
 // The second monitor stands to the left of the first, a little lower, but shows the right half of the session.
 const std::vector<MonitorRects> kCrossedMonitors = {{{200, 0, 400, 160}, {0, 0, 200, 160}},
                                                     {{0, 20, 200, 140}, {200, 0, 400, 120}}};
+// The engine's window coordinates start far from the main window's origin, and its session coordinates left of 0.
+const std::vector<MonitorRects> kFarMonitors = {{{1920, 10, 2120, 170}, {-200, 0, 0, 160}},
+                                                {{2120, 10, 2320, 130}, {0, 0, 200, 120}}};
+// One above the other, showing halves that lie side by side.
+const std::vector<MonitorRects> kStackedMonitors = {{{0, 0, 200, 120}, {0, 0, 200, 120}},
+                                                    {{0, 120, 200, 240}, {200, 0, 400, 120}}};
 
 Image Tiles(int width, int height) {
     constexpr int kSide = 20;
@@ -47,10 +53,22 @@ testing::AssertionResult ShowsScaled(const Image& picture, SIZE window) {
     });
 }
 
-testing::AssertionResult EachMonitorShows(const Image& picture) {
-    for (const auto& [window, part] : kCrossedMonitors) {
-        if (testing::AssertionResult result = ScreenShows(picture.Crop(part), {window.left, window.top}); !result)
-            return result;
+// The main window stands at the screen's origin, and the picture's at the session's top left corner.
+testing::AssertionResult EachMonitorShows(const Image& picture,
+                                          const std::vector<MonitorRects>& monitors = kCrossedMonitors) {
+    POINT window = {INT32_MAX, INT32_MAX};
+    POINT session = window;
+    for (const MonitorRects& monitor : monitors) {
+        window = {std::min(window.x, monitor.window.left), std::min(window.y, monitor.window.top)};
+        session = {std::min(session.x, monitor.session.left), std::min(session.y, monitor.session.top)};
+    }
+    for (const MonitorRects& monitor : monitors) {
+        const RECT part =
+            RectAt(monitor.session.left - session.x, monitor.session.top - session.y,
+                   monitor.session.right - monitor.session.left, monitor.session.bottom - monitor.session.top);
+        const POINT at = {monitor.window.left - window.x, monitor.window.top - window.y};
+        if (testing::AssertionResult result = ScreenShows(picture.Crop(part), at); !result)
+            return result << " on the monitor at " << monitor.window;
     }
     return testing::AssertionSuccess();
 }
@@ -119,6 +137,24 @@ TEST_P(Windowed, TwoMonitorsShareOneWindowWhileScaling) {
     RepaintAll();
     ASSERT_TRUE(EachMonitorShows(picture));
     EXPECT_TRUE(FollowsChanges(picture.Bounds(), [&] { return EachMonitorShows(picture); }));
+}
+
+// The windows that a mode needs are made anew, and show the picture that Vistrel holds before any repaint is answered:
+// each its own part of it, wherever the engine's coordinates start.
+TEST_P(Windowed, WindowsMadeForAModeShowThePictureUnasked) {
+    const struct {
+        const std::vector<MonitorRects>& monitors;
+        uint32_t height;  // of the session
+    } layouts[] = {{kFarMonitors, 160}, {kStackedMonitors, 120}};
+    for (const auto& [monitors, height] : layouts) {
+        SCOPED_TRACE(monitors.back().window);
+        Start({.width = 400, .height = height, .monitors = monitors});
+        Draw(Noise(400, static_cast<int>(height), height));
+        ASSERT_TRUE(EachMonitorShows(picture, monitors));
+        session->Scale({300, 120});
+        session->ShowUnscaled();
+        EXPECT_TRUE(EachMonitorShows(picture, monitors));
+    }
 }
 
 TEST_P(Windowed, AnUncoveredWindowAsksForItsPicture) {
