@@ -406,7 +406,8 @@ TEST(PlugIn, IsFoundBesideAModuleWhosePathIsAsLongAsPathsGet) {
     const fs::path build = sample::VistrelLibrary::BuildFolder();
     const fs::path folder = L"C:\\" + std::wstring(MAX_PATH - std::size(L"C:\\\\Vistrel.dll"), L'x');
     const auto unlimited = [&](const wchar_t* file) { return L"\\\\?\\" + (folder / file).native(); };
-    ASSERT_TRUE(CreateDirectoryW(unlimited(L"").c_str(), nullptr));
+    // A repeated run finds the folder of the first one.
+    ASSERT_TRUE(CreateDirectoryW(unlimited(L"").c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
     ASSERT_TRUE(CopyFileW((build / "bin/Vistrel.dll").c_str(), unlimited(L"Vistrel.dll").c_str(), FALSE));
     ASSERT_TRUE(CopyFileW((build / "standins/Pantoscope.dll").c_str(), unlimited(L"Pantoscope.dll").c_str(), FALSE));
 
