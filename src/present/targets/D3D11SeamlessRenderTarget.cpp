@@ -17,6 +17,7 @@ namespace {
 
 constexpr char kCreateName[] = "tev::gfx::D3D11SeamlessRenderTarget::CreateSwapChain";
 constexpr char kGetBufferCall[] = "IDXGISwapChain::GetBuffer (seamless render target)";
+constexpr char kColorSpaceCall[] = "IDXGISwapChain1::As(IDXGIAdapter3)";
 constexpr uint16_t kFullBrightness = 100;
 
 // Empty for a window that is gone.
@@ -99,6 +100,7 @@ bool D3D11SeamlessRenderTarget::CreateSwapChain() {
     return !Failed(kCreateName,
                    MakeSwapChainForHwnd(kCreateName, *factory_.Get(), device_.Get(), window, desc, swapChain_),
                    "IDXGIFactory2::CreateSwapChainForHwnd") &&
+           SetColorSpaceOfFormat(kCreateName, *swapChain_.Get(), desc.Format, kColorSpaceCall) &&
            !Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
                    "IDXGIFactory1::MakeWindowAssociation") &&
            IsWindow(window) && SUCCEEDED(Flip(kCreateName, {}));
@@ -109,7 +111,8 @@ bool D3D11SeamlessRenderTarget::CreateCompositionSwapChain(HWND window, DXGI_SWA
         SetWindowLongA(window, GWL_EXSTYLE, style | WS_EX_NOREDIRECTIONBITMAP);
     desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
     if (Failed(kCreateName, MakeSwapChainForComposition(kCreateName, *factory_.Get(), device_.Get(), desc, swapChain_),
-               "IDXGIFactory2::CreateSwapChainForComposition"))
+               "IDXGIFactory2::CreateSwapChainForComposition") ||
+        !SetColorSpaceOfFormat(kCreateName, *swapChain_.Get(), desc.Format, kColorSpaceCall))
         return false;
     auto composition = std::make_unique<WindowComposition>();
     if (!composition->Create(kCreateName, *device_.Get(), window, swapChain_.Get()))

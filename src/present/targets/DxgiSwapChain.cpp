@@ -1,5 +1,7 @@
 #include "present/targets/DxgiSwapChain.h"
 
+#include <dxgi1_4.h>
+
 #include "core/config/Configuration.h"
 #include "core/log/Report.h"
 #include "core/system/SystemInfo.h"
@@ -65,6 +67,15 @@ HRESULT MakeSwapChainForComposition(const char* function, IDXGIFactory2& factory
     if (!BuffersFit(function, nullptr, desc.Width, desc.Height))
         return kRefusedSize;
     return factory.CreateSwapChainForComposition(device, &desc, nullptr, &swapChain);
+}
+
+bool SetColorSpaceOfFormat(const char* function, IDXGISwapChain1& swapChain, DXGI_FORMAT format, const char* call) {
+    if (format != DXGI_FORMAT_R10G10B10A2_UNORM)
+        return true;
+    LogInfo("Setting DXGI_FORMAT_R10G10B10A2_UNORM on swap chain");
+    ComPtr<IDXGISwapChain3> swapChain3;
+    return !Failed(function, swapChain.QueryInterface(IID_PPV_ARGS(&swapChain3)), call) &&
+           !Failed(function, swapChain3->SetColorSpace1(DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020), call);
 }
 
 ComPtr<IDXGIFactory2> GetFactory(const char* function, ID3D11Device& device) {

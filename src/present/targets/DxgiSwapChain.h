@@ -24,6 +24,10 @@ HRESULT MakeSwapChainForHwnd(const char* function, IDXGIFactory2& factory, IUnkn
 HRESULT MakeSwapChainForComposition(const char* function, IDXGIFactory2& factory, IUnknown* device,
                                     const DXGI_SWAP_CHAIN_DESC1& desc, ComPtr<IDXGISwapChain1>& swapChain);
 
+// HDR10 for a 10-bit picture; a swap chain of any other format keeps the colour space that DXGI gave it. `call` is for
+// the report of a failure.
+bool SetColorSpaceOfFormat(const char* function, IDXGISwapChain1& swapChain, DXGI_FORMAT format, const char* call);
+
 // Null on failure.
 ComPtr<IDXGIFactory2> GetFactory(const char* function, ID3D11Device& device);
 // Zero on failure.

@@ -1,7 +1,5 @@
 #include "present/targets/DxgiWindowRenderTarget.h"
 
-#include <dxgi1_4.h>
-
 #include "core/RectReports.h"
 #include "core/host/VornMode.h"
 #include "core/log/Report.h"
@@ -31,12 +29,7 @@ bool DxgiWindowRenderTarget::CreateSwapChain(const char* function, IDXGIFactory2
 }
 
 bool DxgiWindowRenderTarget::SetColorSpace(const char* function, const char* call) {
-    if (desc_.BufferDesc.Format != DXGI_FORMAT_R10G10B10A2_UNORM)
-        return true;
-    LogInfo("Setting DXGI_FORMAT_R10G10B10A2_UNORM on swap chain");
-    ComPtr<IDXGISwapChain3> swapChain3;
-    return !Failed(function, swapChain_.As(&swapChain3), call) &&
-           !Failed(function, swapChain3->SetColorSpace1(DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020), call);
+    return SetColorSpaceOfFormat(function, *swapChain_.Get(), desc_.BufferDesc.Format, call);
 }
 
 void DxgiWindowRenderTarget::ReleaseSwapChain() {

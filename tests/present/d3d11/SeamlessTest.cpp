@@ -117,6 +117,41 @@ TEST_P(OwnSurface, BuffersThatCannotBeResizedAreReplaced) {
     EXPECT_TRUE(Shows(own.Crop({0, 0, 100, 60})));
 }
 
+// As in the windows of the LVB outside seamless mode: a window of the LVB, shown on the application window, and one of
+// a surface of its own, composed because the host drew with alpha there. Composition swap chains are the stand-ins'
+// alone: Wine has none.
+TEST_P(OwnSurface, TenBitColourIsShownAsHdr10InEitherForm) {
+    Prepare({.vendorId = 0x1002});  // which gets 10-bit textures, not floating-point ones
+    env->registry.SetUser(L"UseDirectComposition", 1);
+    Start([](SessionOptions& options) { options.colorMode = Colorspace10Bit; });
+    session->SetSeamless(true);
+    const HWND lvbWindow = session->host.seamless.Open(RectAt(200, 100, 40, 30), RectAt(200, 100, 40, 30));
+    Fill(picture.Bounds(), 0xFF00FF);
+    EndFrame();
+    window = session->host.seamless.Open(kPlace, kPlace);
+    surface = &session->CreateSurface(1, own.width, own.height);
+    surface->SetTargetHandle(false, window);
+    _QWBitmapInfo info = own.Info();
+    info.flags = _QWBitmapInfo::kHasAlpha;
+    // A 10-bit surface takes no bitmap; what marks it as one with alpha is that the host sent one.
+    EXPECT_FALSE(surface->CmdBitBlt(nullptr, nullptr, {}, 0, nullptr, &info, own.pixels.data(), own.Pitch(),
+                                    kSourceCopy, nullptr, nullptr));
+    ASSERT_TRUE(DrawFill(*surface, own.Bounds(), 0xFF00FF));
+    EndFrame();
+
+    std::vector<bool> composed;
+    for (const standins::SwapChainInfo& chain : env->platform->SwapChains()) {
+        if (chain.window != lvbWindow && GetParent(chain.window) != window)
+            continue;
+        SCOPED_TRACE(chain.composition ? "composed" : "in the window");
+        composed.push_back(chain.composition);
+        EXPECT_EQ(chain.format, DXGI_FORMAT_R10G10B10A2_UNORM);
+        EXPECT_EQ(chain.colorSpace, DXGI_COLOR_SPACE_RGB_FULL_G2084_NONE_P2020);
+        EXPECT_EQ(env->platform->PresentedPixels(chain.window).at(0) & 0x3FFFFFFF, 0x3FF003FFu);
+    }
+    EXPECT_EQ(composed, (std::vector<bool>{false, true}));
+}
+
 INSTANTIATE_TEST_SUITE_P(, OwnSurface, testing::Values(kPlain, kQueues), testing::PrintToStringParamName());
 
 }  // namespace
