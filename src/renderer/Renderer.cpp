@@ -90,6 +90,9 @@ Renderer::~Renderer() {
 bool Renderer::Initialize(GfxContext* context) {
     constexpr char kName[] = "tev::gfx::Renderer::Initialize";
     return Locked(kName, false, [&] {
+        // Another start would replace what the surfaces hold, and start again what the teardown stops once.
+        if (presentDevice_)
+            return Refuse("%s :: the renderer is already initialized; it stays as it is.", kName);
         const GfxRenderContext* given = GfxRenderContext::FromHost(context);
         if (!given)
             return false;

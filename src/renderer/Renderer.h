@@ -23,7 +23,7 @@ class Renderer : public GfxRenderer, public LiveObject<Renderer> {
 public:
     void* Destroy(unsigned flags) final { return DestroyObject(this, flags); }
     void Release() final { delete this; }
-    // Takes a copy of the context.
+    // Takes a copy of the context. Refused while the renderer has the present device that the derived one makes.
     bool Initialize(GfxContext* context) override;
     bool Uninitialize() override;
     // Hands the update region to the present device, or flushes the surface's text. The renderers present.

@@ -5,6 +5,7 @@
 
 #include "core/host/Host.h"
 #include "entry/GfxSessionState.h"
+#include "standins/kelvor/Control.h"
 #include "tests/robustness/Renderers.h"
 #include "tests/support/Images.h"
 #include "tests/support/LogCapture.h"
@@ -370,6 +371,32 @@ TEST(RebuiltWindows, AnEarlierRendererFailsCleanlyBesideTheNewOne) {
         session.SetSeamless(true);
         session.host.seamless.Open({0, 0, 50, 50}, {0, 0, 50, 50});
         useOld();
+    }
+}
+
+// Another start would run another context of the decoder library, and leave the surfaces drawing into what nothing
+// presents any more.
+TEST(RendererStart, IsRefusedWhileTheRendererIsInitialized) {
+    const test::Image picture = test::Noise(320, 240, 7);
+    for (const test::Configuration& configuration : test::renderers::kAll) {
+        SCOPED_TRACE(configuration);
+        const std::shared_ptr<void> environment = configuration.environment();
+        const test::LogCapture log;
+        sample::SessionOptions options = configuration.options;
+        options.companions = {sample::kDecoderLibrary};
+        test::Session session(options);
+        const kelvor::Control& library = kelvor::LoadedControl();
+        const int started = library.qwsrContexts;
+
+        EXPECT_FALSE(session.Renderer().Initialize(&session.Context()));
+        EXPECT_EQ(log.Count("tev::gfx::Renderer::Initialize :: the renderer is already initialized"), 1u);
+        EXPECT_EQ(library.qwsrContexts, started);
+        EXPECT_TRUE(test::DrawImage(session.Primary(), picture, 0, 0));
+        EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+        EXPECT_TRUE(test::SameImage(test::ReadBack(session.Primary()), picture));
+        EXPECT_TRUE(test::ScreenShows(picture));
+        session.StopRenderer();
+        EXPECT_EQ(library.qwsrContexts, 0);
     }
 }
 

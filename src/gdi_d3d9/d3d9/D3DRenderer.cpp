@@ -54,9 +54,9 @@ void D3DRenderer::ReadConfiguration() {
 bool D3DRenderer::Initialize(GfxContext* context) {
     static constexpr char kName[] = "tev::gfx::D3DRenderer::Initialize";
     return context && Locked(kName, false, [&] {
-               ResetResources();
                if (!Renderer::Initialize(context))
                    return Refuse("%s :: Renderer::Initialize failed.", kName);
+               ResetResources();
                if (!context_->GetWindow())
                    return Refuse("%s :: window handle is NULL.", kName);
                if (!IsD3DX9Present())
