@@ -13,10 +13,16 @@ bool Start(Decoder& decoder, const DecoderRequest& request) {
     return decoder.Initialize(request.source, request.destination, request.scale, request.buffer);
 }
 
-unique_gfx<Decoder> StartGpuDecoder(RendererLock& lock, const DecoderRequest& request,
+// As a bitmap does, the decoder asks whether its renderer lives before it takes the renderer's lock.
+RendererLockFinder LockWhileAlive(Renderer& renderer) {
+    return [&renderer]() -> RendererLock* { return Renderer::FromHost(&renderer) ? &renderer.GetLock() : nullptr; };
+}
+
+unique_gfx<Decoder> StartGpuDecoder(Renderer& renderer, const DecoderRequest& request,
                                     std::span<const DecoderCandidate> candidates, const DecoderOutput& output) {
     for (const DecoderCandidate& candidate : candidates) {
-        unique_gfx<Decoder> decoder = make_unique_gfx<DXVADecoder>(lock, candidate, request.codec, output);
+        unique_gfx<Decoder> decoder =
+            make_unique_gfx<DXVADecoder>(LockWhileAlive(renderer), candidate, request.codec, output);
         if (Start(*decoder, request))
             return decoder;
     }
@@ -53,7 +59,7 @@ GfxDecoder* CreateBestDecoder(const DecoderRequest& request, const Surface& targ
         return nullptr;
     const DecodeBufferType gpuBuffer = output.fromD3D9Renderer ? DecodeBufferD3D9 : DecodeBufferD3D11;
     unique_gfx<Decoder> decoder =
-        StartGpuDecoder(target.GetRenderer().GetLock(), WithBufferOfType(request, gpuBuffer), candidates, output);
+        StartGpuDecoder(target.GetRenderer(), WithBufferOfType(request, gpuBuffer), candidates, output);
     SettleBypass(target, decoder.get(), *request.destination);
     if (decoder)
         return decoder.release();

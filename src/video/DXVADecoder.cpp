@@ -15,9 +15,10 @@ constexpr char kAv1SoftwareDecoder[] = "libdav1d";
 
 }  // namespace
 
-DXVADecoder::DXVADecoder(RecursiveMutex& rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output)
+DXVADecoder::DXVADecoder(RendererLockFinder rendererLock, DecoderCandidate candidate, _Codec codec,
+                         DecoderOutput output)
     : Decoder(output.format, codec),
-      rendererLock_(rendererLock),
+      rendererLock_(std::move(rendererLock)),
       hardware_(candidate.hardware),
       deviceType_(candidate.deviceType),
       output_(std::move(output)) {
@@ -28,7 +29,9 @@ DXVADecoder::DXVADecoder(RecursiveMutex& rendererLock, DecoderCandidate candidat
 bool DXVADecoder::Initialize(_Colorspace source, const _QWRect* destination, float scale, IDecodeBuffer* buffer) {
     return Guarded(kInitialize, false, [&] {
         const std::lock_guard decoderLock(lock_);
-        const std::lock_guard rendererLock(rendererLock_);
+        const std::unique_lock rendererLock = LockRenderer(kInitialize);
+        if (!rendererLock)
+            return false;
         if (!destination)
             return Refuse("%s: Invalid param: no destination", kInitialize);
         if (!ChooseBuffer(buffer))
@@ -87,7 +90,9 @@ bool DXVADecoder::Terminate() {
     static constexpr char kName[] = "tev::gfx::DXVADecoder::Terminate";
     Guarded(kName, [&] {
         const std::lock_guard decoderLock(lock_);
-        const std::lock_guard rendererLock(rendererLock_);
+        // Without the renderer the decoder still closes its own context and lets go of its own references. The
+        // renderer's present device forgot the decoder when it went.
+        const std::unique_lock rendererLock = LockRenderer(kName);
         LeaveBackBuffer();
         CloseContext(kName);
         if (presentDevice_)
@@ -112,8 +117,8 @@ IDecodeBuffer* DXVADecoder::Decode(const uint8_t* bitstream, uint32_t size, floa
     static constexpr char kName[] = "tev::gfx::DXVADecoder::Decode";
     return Guarded<IDecodeBuffer*>(kName, nullptr, [&]() -> IDecodeBuffer* {
         const std::lock_guard decoderLock(lock_);
-        const std::lock_guard rendererLock(rendererLock_);
-        if (!bitstream || size == 0 || !opaque || !CanDecode() || !AcceptsSourceFormat())
+        const std::unique_lock rendererLock = LockRenderer(kName);
+        if (!rendererLock || !bitstream || size == 0 || !opaque || !CanDecode() || !AcceptsSourceFormat())
             return nullptr;
         if (OnD3D11() && output_.beforeDecode)
             output_.beforeDecode();
@@ -181,6 +186,15 @@ bool DXVADecoder::SetSwapChain(IDXGISwapChain1* swapChain) {
             TRACE_ERROR("the library did not let go of the swap chain");
     }
     return true;
+}
+
+std::unique_lock<RecursiveMutex> DXVADecoder::LockRenderer(const char* name) const {
+    RecursiveMutex* const lock = rendererLock_();
+    if (!lock) {
+        LogError("%s :: the renderer that made the decoder is gone.", name);
+        return {};
+    }
+    return std::unique_lock(*lock);
 }
 
 void DXVADecoder::EnterBackBuffer(ID3D11Texture2D* backBuffer) {

@@ -29,6 +29,10 @@ struct DecoderOutput {
     bool fromD3D9Renderer = false;
 };
 
+// The lock of the renderer that made a decoder, or null once that renderer is gone. Nothing of a renderer that is gone
+// may be touched: the host may already hold its memory again.
+using RendererLockFinder = std::function<RecursiveMutex*()>;
+
 // Decodes into a Direct3D 9 surface, a Direct3D 11 texture or, in LVB bypass, a window's back buffer.
 //
 // The library works on the renderer's device, and a present device may take the swap chain away at any time. So the
@@ -36,7 +40,7 @@ struct DecoderOutput {
 // the former, find the decoder between frames.
 class DXVADecoder final : public Decoder {
 public:
-    DXVADecoder(RecursiveMutex& rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output);
+    DXVADecoder(RendererLockFinder rendererLock, DecoderCandidate candidate, _Codec codec, DecoderOutput output);
     ~DXVADecoder() override { Terminate(); }
 
     bool Initialize(_Colorspace source, const _QWRect* destination, float scale, IDecodeBuffer* buffer) override;
@@ -56,8 +60,10 @@ private:
     bool AcceptsSourceFormat() const;
     void EnterBackBuffer(ID3D11Texture2D* backBuffer);
     void LeaveBackBuffer();
+    // Empty, with a line under `name`, once the renderer is gone.
+    std::unique_lock<RecursiveMutex> LockRenderer(const char* name) const;
 
-    RecursiveMutex& rendererLock_;
+    RendererLockFinder rendererLock_;
     bool hardware_;
     DecoderDeviceType deviceType_;
     DecoderOutput output_;

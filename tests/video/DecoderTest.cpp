@@ -205,7 +205,7 @@ protected:
     static void TearDownTestSuite() { devices_.reset(); }
 
     unique_gfx<DXVADecoder> Make(DecoderCandidate candidate, _Codec codec = CodecDefault) {
-        return make_unique_gfx<DXVADecoder>(rendererLock_, candidate, codec, output_);
+        return make_unique_gfx<DXVADecoder>([this] { return &rendererLock_; }, candidate, codec, output_);
     }
 
     unique_gfx<DXVADecoder> Start(DecoderCandidate candidate, _Colorspace source = ColorspaceYuv420,

@@ -1,6 +1,10 @@
 // Frames on their way through the loaded DLL, from CreateDecoder to the screen.
+#include <cstdio>
+#include <thread>
+
 #include "core/util/Handles.h"
 #include "tests/support/GuardedBuffer.h"
+#include "tests/support/KeptBlock.h"
 #include "tests/video/Playback.h"
 #include "video/GpuDecodeBuffer.h"
 #include "video/SysDecodeBuffer.h"
@@ -208,6 +212,63 @@ TEST_P(HostsTexture, ReceivesTheFramesAgainAfterBypass) {
     EXPECT_EQ(Decode(*direct.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, 4)), &*hostsBuffer);
     library.onDecode = nullptr;
     EXPECT_EQ(writtenInto, texture.Get());
+}
+
+// Ends the program, failed, when what runs in its scope does not return, rather than leave it until the launcher's
+// timeout. Another thread cannot do the work in its place: Wine lets go of some objects only on the thread that made
+// them.
+class Deadline {
+public:
+    explicit Deadline(const char* work)
+        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), watch_([this, work] {
+              if (WaitForSingleObject(done_.get(), kLimitMs) == WAIT_OBJECT_0)
+                  return;
+              std::fprintf(stderr, "%s did not return within %lu ms\n", work, kLimitMs);
+              std::fflush(stderr);
+              TerminateProcess(GetCurrentProcess(), 1);
+          }) {}
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    ~Deadline() {
+        SetEvent(done_.get());
+        watch_.join();
+    }
+
+private:
+    static constexpr DWORD kLimitMs = 20000;
+
+    UniqueHandle done_;
+    std::thread watch_;
+};
+
+// Against the documented order, as a host that ends in the wrong order does. The renderer's memory may be the host's
+// again by then, so the decoder touches none of it: it refuses to decode, and lets go of what is its own.
+using AfterItsRenderer = Playback;
+
+INSTANTIATE_TEST_SUITE_P(, AfterItsRenderer, testing::Values(kD3D9, kD3D9Hybrid, kD3D9Bypass, kD3D11, kD3D11Bypass),
+                         testing::PrintToStringParamName());
+
+TEST_P(AfterItsRenderer, ADecoderTouchesNothingOfIt) {
+    Session& session = Start();
+    const kelvor::Control& library = kelvor::LoadedControl();
+    Video video(session, kOddPlace);
+    ASSERT_TRUE(video.Play(1, picture_));
+    ASSERT_TRUE(FrameShows());
+    ASSERT_NE(video.decoder->GetDecoderType(), DecoderType::Software);
+
+    const KeptBlock renderer(session.library.Module(), &session.Renderer());
+    session.StopRenderer();
+    ASSERT_TRUE(renderer.Kept());
+    EXPECT_EQ(Decode(*video.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, 2)), nullptr);
+    {
+        const Deadline deadline("The decoder's Release");
+        video.decoder.reset();
+    }
+    EXPECT_EQ(renderer.Changed(), 0u);
+    EXPECT_EQ(library.contexts, 0);
+    EXPECT_EQ(log_.Count("the renderer that made the decoder is gone."), 2u);
 }
 
 }  // namespace
