@@ -115,7 +115,7 @@ std::shared_ptr<D3D12CopyEngine> D3D11Surface::CreateCopyEngine(const std::share
 }
 
 void D3D11Surface::Terminate() {
-    renderer_.Locked("tev::gfx::D3D11Surface::Terminate", [&] {
+    LockedTeardown("tev::gfx::D3D11Surface::Terminate", [&] {
         clipRegion_.reset();
         gpu_.reset();
         resources_.reset();

@@ -5,8 +5,13 @@
 namespace tev::gfx {
 
 void* Surface::Destroy(unsigned flags) {
+    constexpr char kName[] = "tev::gfx::Surface::Destroy";
     Renderer& renderer = renderer_;
-    return renderer.Locked("tev::gfx::Surface::Destroy", static_cast<void*>(this), [&] {
+    if (!Renderer::FromHost(&renderer)) {
+        LogError("%s :: the renderer that made the surface is gone.", kName);
+        return Guarded(kName, static_cast<void*>(this), [&] { return DestroyObject(this, flags); });
+    }
+    return renderer.Locked(kName, static_cast<void*>(this), [&] {
         renderer.DestroySurface(this);
         return DestroyObject(this, flags);
     });

@@ -13,7 +13,8 @@ namespace tev::gfx {
 // For a surface that the host passes, dynamic_cast only what Surface::FromHost gives.
 class Surface : public GfxSurface, public LiveObject<Surface> {
 public:
-    // Leaves the renderer's surface map and runs the destructor, both under the renderer lock.
+    // Leaves the renderer's surface map and runs the destructor, both under the renderer lock; once the renderer is
+    // gone, only runs the destructor.
     void* Destroy(unsigned flags) final;
     void Release() final { Destroy(kDestroyAndFree); }
     uint32_t GetSurfaceId() const final { return id_; }
@@ -36,6 +37,16 @@ public:
 
 protected:
     explicit Surface(Renderer& renderer) : LiveObject(this), renderer_(renderer) {}
+
+    // The body of a teardown: under the renderer lock, or once the renderer is gone with no lock at all, since nothing
+    // else reaches the surface then and the renderer's memory may already be the host's again.
+    template <class Work>
+    void LockedTeardown(const char* name, Work&& work) noexcept {
+        if (Renderer::FromHost(&renderer_))
+            renderer_.Locked(name, std::forward<Work>(work));
+        else
+            Guarded(name, std::forward<Work>(work));
+    }
 
     // Ends a drawing command: appends the rectangle, and reports it when it was drawn on the primary surface.
     // Returns `drawn`.

@@ -7,7 +7,9 @@
 #include "entry/GfxSessionState.h"
 #include "standins/kelvor/Control.h"
 #include "tests/robustness/Renderers.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/Images.h"
+#include "tests/support/KeptBlock.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/Registry.h"
 #include "tests/support/Session.h"
@@ -411,6 +413,32 @@ TEST(SurfaceMap, ASurfaceReleasedWithoutNoticeLeavesIt) {
     forgotten.reset();
     EXPECT_EQ(session.Repaint(picture.Bounds()), RenderResult::Done);
     EXPECT_TRUE(test::ScreenShows(picture));
+}
+
+// Against the documented order, as a host that ends in the wrong order does. The renderer's memory may be the host's
+// again by then, so the surface touches none of it.
+TEST(SurfaceMap, ASurfaceReleasedAfterItsRendererTouchesNothingOfIt) {
+    for (const test::Configuration& configuration : test::renderers::kAll) {
+        SCOPED_TRACE(configuration);
+        const std::shared_ptr<void> environment = configuration.environment();
+        const test::LogCapture log;
+        test::Session session(configuration.options);
+        Owned<GfxSurface> late(session.Renderer().CreateSurface(1, 16, 16));
+        ASSERT_TRUE(late);
+        EXPECT_TRUE(test::DrawFill(*late, {0, 0, 16, 16}, 0xFF));
+        EXPECT_TRUE(test::DrawFill(session.Primary(), {0, 0, 16, 16}, 0xFF));
+        EXPECT_EQ(session.EndFrame(), RenderResult::Done);
+
+        const test::KeptBlock renderer(session.library.Module(), &session.Renderer());
+        session.StopRenderer();
+        ASSERT_TRUE(renderer.Kept());
+        {
+            const test::Deadline deadline("The surface's Release");
+            late.reset();
+        }
+        EXPECT_EQ(renderer.Changed(), 0u);
+        EXPECT_EQ(log.Count("the renderer that made the surface is gone."), 1u);
+    }
 }
 
 TEST(PlugIn, HearsNothingOfWhatIsDrawnWhileVisualizationIsOff) {

@@ -1,8 +1,6 @@
 // Frames on their way through the loaded DLL, from CreateDecoder to the screen.
-#include <cstdio>
-#include <thread>
-
 #include "core/util/Handles.h"
+#include "tests/support/Deadline.h"
 #include "tests/support/GuardedBuffer.h"
 #include "tests/support/KeptBlock.h"
 #include "tests/video/Playback.h"
@@ -213,35 +211,6 @@ TEST_P(HostsTexture, ReceivesTheFramesAgainAfterBypass) {
     library.onDecode = nullptr;
     EXPECT_EQ(writtenInto, texture.Get());
 }
-
-// Ends the program, failed, when what runs in its scope does not return, rather than leave it until the launcher's
-// timeout. Another thread cannot do the work in its place: Wine lets go of some objects only on the thread that made
-// them.
-class Deadline {
-public:
-    explicit Deadline(const char* work)
-        : done_(CreateEventW(nullptr, TRUE, FALSE, nullptr)), watch_([this, work] {
-              if (WaitForSingleObject(done_.get(), kLimitMs) == WAIT_OBJECT_0)
-                  return;
-              std::fprintf(stderr, "%s did not return within %lu ms\n", work, kLimitMs);
-              std::fflush(stderr);
-              TerminateProcess(GetCurrentProcess(), 1);
-          }) {}
-
-    Deadline(const Deadline&) = delete;
-    Deadline& operator=(const Deadline&) = delete;
-
-    ~Deadline() {
-        SetEvent(done_.get());
-        watch_.join();
-    }
-
-private:
-    static constexpr DWORD kLimitMs = 20000;
-
-    UniqueHandle done_;
-    std::thread watch_;
-};
 
 // Against the documented order, as a host that ends in the wrong order does. The renderer's memory may be the host's
 // again by then, so the decoder touches none of it: it refuses to decode, and lets go of what is its own.

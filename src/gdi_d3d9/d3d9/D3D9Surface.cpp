@@ -64,7 +64,7 @@ bool D3D9Surface::CreateTextTrackingObj() {
 }
 
 void D3D9Surface::Terminate() {
-    renderer_.Locked("tev::gfx::D3D9Surface::Terminate", [&] {
+    LockedTeardown("tev::gfx::D3D9Surface::Terminate", [&] {
         GDISurface::Terminate();
         picture_.reset();
         oss_ = {};

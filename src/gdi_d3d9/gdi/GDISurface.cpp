@@ -135,7 +135,7 @@ bool GDISurface::CreateTextTrackingObj() {
 }
 
 void GDISurface::Terminate() {
-    renderer_.Locked("tev::gfx::GDISurface::Terminate", [&] {
+    LockedTeardown("tev::gfx::GDISurface::Terminate", [&] {
         if (dc_)
             painter_.Leave(*dc_);
         ResetState();
