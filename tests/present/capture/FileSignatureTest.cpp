@@ -81,7 +81,7 @@ TEST_F(Signature, ASignatureThatDoesNotQualifyEqualsNothing) {
     for (const wchar_t* file :
          {L"unsigned.exe", L"tampered.exe", L"untrusted.exe", L"chain-of-one.exe", L"other-name.exe", L"missing.exe"})
         EXPECT_FALSE(qualifies(file, name)) << file;
-    // Signers whose display name, in narrow text, is the name.
+    // Signers that show the name in a look-alike, beside another common name, or in another field.
     for (const wchar_t* file : {L"full-width.exe", L"stroke.exe", L"acute.exe", L"first-of-two.exe",
                                 L"second-of-two.exe", L"organisation.exe", L"unit.exe", L"locality.exe"})
         EXPECT_FALSE(qualifies(file, name)) << file;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -280,6 +281,60 @@ TEST_F(SessionWindow, CapturesOnAThreadOfASingleThreadedApartment) {
         CoUninitialize();
         CoUninitialize();
     }).join();
+}
+
+// What a copy of SignedHost.cpp has written, and whether it passed.
+struct HostRun {
+    DWORD exitCode = 1;
+    std::string output;
+};
+
+HostRun RunHost(const char* file) {
+    SECURITY_ATTRIBUTES inherited = {sizeof(inherited), nullptr, TRUE};
+    HANDLE reading = nullptr;
+    HANDLE writing = nullptr;
+    EXPECT_TRUE(CreatePipe(&reading, &writing, &inherited, 0));
+    const UniqueHandle ownReading(reading);
+    UniqueHandle ownWriting(writing);
+    SetHandleInformation(reading, HANDLE_FLAG_INHERIT, 0);
+
+    std::wstring path = (SignedClient::SignedFolder() / file).make_preferred();
+    STARTUPINFOW startup = {
+        .cb = sizeof(startup), .dwFlags = STARTF_USESTDHANDLES, .hStdOutput = writing, .hStdError = writing};
+    PROCESS_INFORMATION started = {};
+    HostRun run;
+    if (!CreateProcessW(path.c_str(), path.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+        run.output = "cannot start it";
+        return run;
+    }
+    const UniqueHandle process(started.hProcess);
+    const UniqueHandle thread(started.hThread);
+    ownWriting.reset();  // so that the pipe ends with the copy
+    char chunk[4096];
+    for (DWORD size = 0; ReadFile(reading, chunk, sizeof(chunk), &size, nullptr) && size > 0;)
+        run.output.append(chunk, size);
+    WaitForSingleObject(process.get(), INFINITE);
+    GetExitCodeProcess(process.get(), &run.exitCode);
+    return run;
+}
+
+// The loaded DLL in a host program that is signed in each way: only the maker's own signer is taken.
+TEST(SignedHost, IsCapturedOnlyWhenTheMakerHasSignedIt) {
+    SignedClient client;
+    client.SetInstallFolder(SignedClient::SignedFolder().wstring() + L"\\");
+    for (const char* file : {"client.exe", "with-organisation.exe"}) {
+        const HostRun run = RunHost(file);
+        EXPECT_EQ(run.exitCode, 0) << file << ":\n" << run.output;
+        EXPECT_NE(run.output.find("[       OK ] SignedHost.CapturesItsOwnWindow"), std::string::npos) << file;
+    }
+    // Signers that show the maker's name in a look-alike, beside another common name, or in another field.
+    for (const char* file : {"full-width.exe", "stroke.exe", "acute.exe", "first-of-two.exe", "second-of-two.exe",
+                             "organisation.exe", "unit.exe", "locality.exe"}) {
+        const HostRun run = RunHost(file);
+        EXPECT_NE(run.exitCode, 0) << file;
+        EXPECT_NE(run.output.find("is not owned by a Ambrel process."), std::string::npos) << file << ":\n"
+                                                                                           << run.output;
+    }
 }
 
 }  // namespace
