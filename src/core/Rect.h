@@ -21,9 +21,14 @@ struct PixelSize {
     bool operator==(const PixelSize&) const = default;
 };
 
+// Whether neither side is longer than `largest`'s. A side of 0 passes.
+constexpr bool NoLargerThan(PixelSize size, PixelSize largest) {
+    return size.width <= largest.width && size.height <= largest.height;
+}
+
 // Whether a window, a swap chain or a texture can have the size, when none can be larger than `largest`.
 constexpr bool Fits(PixelSize size, PixelSize largest) {
-    return size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height;
+    return size.width != 0 && size.height != 0 && NoLargerThan(size, largest);
 }
 
 constexpr int32_t Saturate(int64_t value) {

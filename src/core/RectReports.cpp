@@ -37,11 +37,13 @@ bool ReadsWithinCapacityLogged(const char* name, const RECT& source, uint32_t bi
     return false;
 }
 
-bool FitsLogged(const char* name, PixelSize size, PixelSize largest) {
-    if (Fits(size, largest))
-        return true;
+bool RefuseSize(const char* name, PixelSize size) {
     LogError("%s :: invalid width or height. width: %u, height: %u", name, size.width, size.height);
     return false;
+}
+
+bool FitsLogged(const char* name, PixelSize size, PixelSize largest) {
+    return Fits(size, largest) || RefuseSize(name, size);
 }
 
 void CollapseDirtyRectsToBoundingRect(std::vector<RECT>& rects, uint32_t id) {

@@ -17,7 +17,10 @@ std::optional<CopyRects> IntersectRectsLogged(const RECT& sourceBoundary, const 
 bool ReadsWithinCapacityLogged(const char* name, const RECT& source, uint32_t bitsPerPixel, uint32_t pitch,
                                uint32_t capacity);
 
-// Fits, with a refusal logged under `name` as an invalid width or height.
+// Logs under `name` that the size is an invalid width or height, and gives false.
+bool RefuseSize(const char* name, PixelSize size);
+
+// Fits, with a refusal logged by RefuseSize.
 bool FitsLogged(const char* name, PixelSize size, PixelSize largest);
 
 // Replaces more than 100 rectangles by their bounding box. `id` only labels the trace event.

@@ -10,15 +10,10 @@
 namespace tev::gfx {
 namespace {
 
-// The window gets a drawable of its own size. One of no size is one that the host has minimised.
-bool CanHaveDrawable(HWND window) {
-    if (!window)
-        return true;
+// The device draws on its window at the window's own size. A window of no size is one that the host has minimised.
+bool IsWithinWindowLimits(HWND window) {
     RECT place = {};
-    if (!GetWindowRect(window, &place))
-        return false;
-    const PixelSize size = SizeOf(place);
-    return size.width <= kLargestWindowSide && size.height <= kLargestWindowSide;
+    return !window || (GetWindowRect(window, &place) && NoLargerThan(SizeOf(place), kLargestWindow));
 }
 
 // The back buffer is the device's first texture. A device that is given a size beyond it, or a window larger than any
@@ -28,8 +23,9 @@ HRESULT CheckSizes(IDirect3D9Ex& direct3D, const D3DPRESENT_PARAMETERS& paramete
     if (const HRESULT read = direct3D.GetDeviceCaps(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, &caps); FAILED(read))
         return read;
     const PixelSize backBuffer = {parameters.BackBufferWidth, parameters.BackBufferHeight};
-    return Fits(backBuffer, LargestTexture(caps)) && CanHaveDrawable(parameters.hDeviceWindow) ? S_OK
-                                                                                               : D3DERR_INVALIDCALL;
+    return Fits(backBuffer, LargestTexture(caps)) && IsWithinWindowLimits(parameters.hDeviceWindow)
+               ? S_OK
+               : D3DERR_INVALIDCALL;
 }
 
 }  // namespace

@@ -95,15 +95,18 @@ bool D3D11SeamlessRenderTarget::CreateSwapChain() {
     const DXGI_SWAP_CHAIN_DESC1 desc = DescribeSwapChain1(swapChainDesc_, SessionSize());
     if (options_.composition)
         return CreateCompositionSwapChain(window, desc);
+    if (Failed(kCreateName, MakeSwapChainForHwnd(kCreateName, *factory_.Get(), device_.Get(), window, desc, swapChain_),
+               "IDXGIFactory2::CreateSwapChainForHwnd") ||
+        !SetColorSpaceOfFormat(kCreateName, *swapChain_.Get(), desc.Format, kColorSpaceCall) ||
+        Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
+               "IDXGIFactory1::MakeWindowAssociation"))
+        return false;
     // The window may go while its swap chain is made, and a present to a window that has gone leaves the device
     // skipping the draws that follow.
-    return !Failed(kCreateName,
-                   MakeSwapChainForHwnd(kCreateName, *factory_.Get(), device_.Get(), window, desc, swapChain_),
-                   "IDXGIFactory2::CreateSwapChainForHwnd") &&
-           SetColorSpaceOfFormat(kCreateName, *swapChain_.Get(), desc.Format, kColorSpaceCall) &&
-           !Failed(kCreateName, factory_->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER),
-                   "IDXGIFactory1::MakeWindowAssociation") &&
-           IsWindow(window) && SUCCEEDED(Flip(kCreateName, {}));
+    if (!IsWindow(window))
+        return Refuse("%s :: HostId = %d, window 0x%p has gone, its swap chain is not presented.", kCreateName,
+                      desc_.hostId, window);
+    return SUCCEEDED(Flip(kCreateName, {}));
 }
 
 bool D3D11SeamlessRenderTarget::CreateCompositionSwapChain(HWND window, DXGI_SWAP_CHAIN_DESC1 desc) {
