@@ -3,6 +3,7 @@
 #include "core/RectReports.h"
 #include "core/host/VornMode.h"
 #include "core/log/Report.h"
+#include "gpu/Textures.h"
 
 namespace tev::gfx {
 namespace {
@@ -82,9 +83,9 @@ bool D3D9WindowRenderTarget::Resize(const PresentGeometry& geometry) {
         return true;
     const PixelSize size = mode.scrolling ? PixelSize{geometry.viewWidth, geometry.viewHeight}
                                           : PixelSize{geometry.windowWidth, geometry.windowHeight};
-    // The renderer refuses a larger size before it gets here. The window takes signed sides, so none is narrowed
-    // unchecked.
-    if (!FitsLogged(kName, size, kLargestWindow))
+    // The renderer refuses a larger size before it gets here. The window and then the mode's swap chain take the size,
+    // so both limits are checked before either changes; the window takes signed sides, so none is narrowed unchecked.
+    if (!FitsLogged(kName, size, kLargestWindow) || !FitsLogged(kName, size, LargestTexture(*device_.Get())))
         return false;
     if (!window_->Resize(static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)))
         return Refuse("%s :: IWindow::Resize failed", kName);
