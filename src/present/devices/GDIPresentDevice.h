@@ -25,6 +25,7 @@ private:
     std::unique_ptr<SeamlessRenderTarget> CreateSeamlessRenderTarget(const VornWindowInfo& info,
                                                                      GfxSurface* surface) override;
     void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const override;
+    bool HasSeamlessBackBuffers(const GfxSurface* /*surface*/) const override { return false; }
     std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) override;
 
     // The host's current device context; null, and logged, when it has none.

@@ -8,6 +8,7 @@
 #include "core/host/VornMode.h"
 #include "core/log/Log.h"
 #include "present/SurfacePicture.h"
+#include "present/targets/GDISeamlessRenderTarget.h"
 
 namespace tev::gfx {
 namespace {
@@ -123,9 +124,9 @@ void PresentDevice::ForgetSizes() {
 
 bool PresentDevice::Resize(uint32_t width, uint32_t height) {
     constexpr char kName[] = "tev::gfx::PresentDevice::Resize";
-    // Only a side of 0 here: the renderer refuses a size above the windows' or the textures' where it enters.
-    if (!FitsLogged(kName, {width, height}, {UINT32_MAX, UINT32_MAX}))
-        return false;
+    // The renderer refuses a size above the windows' or the textures' where it enters.
+    if (width == 0 || height == 0)
+        return RefuseSize(kName, {width, height});
     if (windowTargets_.size() > 1) {
         LogInfo("%s :: Ignore resize in case of multi monitor. Is this a valid case?", kName);
         return true;
@@ -433,9 +434,11 @@ RenderResult PresentDevice::RenderSeamlessWindow(const VornWindowInfo& info) {
 }
 
 RenderResult PresentDevice::PresentSeamlessRenderTarget(SeamlessRenderTarget& target) {
-    // The target keeps its size, which the next resize compares with, and shows the window whole once it fits again.
-    if (!CanShowAtSize(target, *target.Desc().info)) {
-        target.Desc().moved = true;
+    // Refused, the target keeps its size, which the next frame compares the record with again, and misses frames: it
+    // shows the window whole once the record fits.
+    SeamlessTargetDesc& desc = target.Desc();
+    if (!HaveSameSize(desc.sessionRect, desc.info->sessionRect) && !SeamlessSizeFitsLogged(*desc.info)) {
+        desc.moved = true;
         return RenderResult::StepFailed;
     }
     if (!IsSeamlessResizeNeeded(target)) {
@@ -480,9 +483,8 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
         seamlessTargets_.reserve(seamlessTargets_.size() + 1);
         return true;
     });
-    std::unique_ptr<SeamlessRenderTarget> target = room ? CreateSeamlessRenderTarget(info, surface) : nullptr;
-    if (target && !CanShowAtSize(*target, info))
-        target.reset();
+    std::unique_ptr<SeamlessRenderTarget> target =
+        room && SeamlessSizeFitsLogged(info) ? CreateSeamlessRenderTarget(info, surface) : nullptr;
     if (!target) {
         LogError("%s :: pcWinInfo 0x%p, can't create seamless render target", kName, &info);
         return nullptr;
@@ -504,11 +506,16 @@ SeamlessRenderTarget* PresentDevice::GetSeamlessRenderTarget(const VornWindowInf
     return seamlessTargets_.emplace_back(std::move(target)).get();
 }
 
-bool PresentDevice::CanShowAtSize(const SeamlessRenderTarget& target, const VornWindowInfo& info) const {
-    if (!target.HasBackBuffers() || Fits(SizeOf(info.sessionRect), LargestTextureSize()))
+bool PresentDevice::SeamlessSizeFitsLogged(const VornWindowInfo& info) const {
+    if (!HasSeamlessBackBuffers(FindSurface(info)) || Fits(SizeOf(info.sessionRect), LargestTextureSize()))
         return true;
     LogSeamlessRenderTargetFailure(info);
     return false;
+}
+
+// The Direct3D devices show a window whose own surface has a device context by GDI, and any other through back buffers.
+bool PresentDevice::HasSeamlessBackBuffers(const GfxSurface* surface) const {
+    return !GDISeamlessRenderTarget::Shows(surface);
 }
 
 GfxSurface* PresentDevice::FindSurface(const VornWindowInfo& info) const {

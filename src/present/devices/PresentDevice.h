@@ -89,6 +89,9 @@ protected:
                                                                              GfxSurface* surface) = 0;
     // The device's own line for a window that gets no seamless target, or no new size for the one it has.
     virtual void LogSeamlessRenderTargetFailure(const VornWindowInfo& info) const = 0;
+    // Whether the seamless target that it makes for a window with `surface` bound to it presents through buffers of
+    // the window's size, which are textures. A target that draws by GDI into the window itself has none.
+    virtual bool HasSeamlessBackBuffers(const GfxSurface* surface) const;
     virtual std::unique_ptr<WindowRenderTarget> CreateWindowRenderTarget(const std::shared_ptr<IWindow>& window) = 0;
 
     // What `make` gives, or an empty result when memory runs out on the way: one window that cannot get a target
@@ -148,9 +151,10 @@ private:
     RenderResult RenderSeamlessWindow(const VornWindowInfo& info);
     RenderResult PresentSeamlessRenderTarget(SeamlessRenderTarget& target);
     SeamlessRenderTarget* GetSeamlessRenderTarget(const VornWindowInfo& info);
-    // Whether the target can show the window at its size. Such back buffers as no texture can have are never asked for:
-    // the platform may take them with success and then be unable to make them.
-    bool CanShowAtSize(const SeamlessRenderTarget& target, const VornWindowInfo& info) const;
+    // Whether a seamless target can show the window at its size, checked before one is made for it and before it is
+    // resized; a refusal is logged with the device's own line. Such back buffers as no texture can have are never asked
+    // for: the platform may take them with success and then be unable to make them.
+    bool SeamlessSizeFitsLogged(const VornWindowInfo& info) const;
     // Takes note of the window's new place.
     static bool IsSeamlessResizeNeeded(SeamlessRenderTarget& target);
     RenderResult ResizeSeamlessRenderTarget(SeamlessRenderTarget& target);

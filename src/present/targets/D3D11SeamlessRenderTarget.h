@@ -35,7 +35,6 @@ public:
     bool Resize() override;
     RenderResult Present(std::span<const RECT> dirtyRects) override;
     bool IsWindowSizeInSync() const override;
-    bool HasBackBuffers() const override { return true; }
 
 private:
     SIZE SessionSize() const { return {Width(desc_.info->sessionRect), Height(desc_.info->sessionRect)}; }

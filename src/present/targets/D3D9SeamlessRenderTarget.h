@@ -17,7 +17,6 @@ public:
     void Terminate() override;
     bool Resize() override;
     RenderResult Present(std::span<const RECT> dirtyRects) override;
-    bool HasBackBuffers() const override { return true; }
 
 private:
     bool CreateSwapChain(const char* caller);

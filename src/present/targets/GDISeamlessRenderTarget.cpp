@@ -6,9 +6,13 @@
 
 namespace tev::gfx {
 
-std::unique_ptr<SeamlessRenderTarget> GDISeamlessRenderTarget::ForSurface(const GfxSurface* surface, uint8_t dimAlpha) {
+HDC GDISeamlessRenderTarget::PictureDC(const GfxSurface* surface) {
     const auto* const picture = dynamic_cast<const GdiPicture*>(surface);
-    const HDC dc = picture ? picture->GetPictureDC() : nullptr;
+    return picture ? picture->GetPictureDC() : nullptr;
+}
+
+std::unique_ptr<SeamlessRenderTarget> GDISeamlessRenderTarget::ForSurface(const GfxSurface* surface, uint8_t dimAlpha) {
+    const HDC dc = PictureDC(surface);
     if (!dc)
         return nullptr;
     auto target = std::make_unique<GDISeamlessRenderTarget>(dc);

@@ -16,6 +16,8 @@ public:
     // For a window whose own surface has a device context, whatever else the device presents with. Null for any other.
     // No overlay reaches such a surface, so the target itself lays black of `dimAlpha` over it.
     static std::unique_ptr<SeamlessRenderTarget> ForSurface(const GfxSurface* surface, uint8_t dimAlpha);
+    // Whether ForSurface gives a target for the surface.
+    static bool Shows(const GfxSurface* surface) { return PictureDC(surface) != nullptr; }
 
     bool Resize() override { return true; }
     RenderResult Present(std::span<const RECT> dirtyRects) override;
@@ -29,6 +31,7 @@ private:
         GdiDeviceContext black;
     };
 
+    static HDC PictureDC(const GfxSurface* surface);
     HDC UpdateDimmedCopy(std::span<const RECT> dirtyRects);
 
     HDC source_;

@@ -30,8 +30,6 @@ public:
     // The rectangles are in the coordinates of the target's source.
     virtual RenderResult Present(std::span<const RECT> dirtyRects) = 0;
     virtual bool IsWindowSizeInSync() const { return true; }
-    // Whether it presents through buffers of its own, which no window larger than the device's textures can have.
-    virtual bool HasBackBuffers() const { return false; }
 
     SeamlessTargetDesc& Desc() { return desc_; }
 
