@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/Rect.h"
+#include "core/RectReports.h"
 #include "core/log/Trace.h"
 #include "core/util/Edge.h"
 #include "present/windows/WindowThread.h"
@@ -191,6 +192,11 @@ void Windows::CreateSeamlessWindow(HWND application) {
     if (!GetWindowRect(application, &frame))
         return LogError("%s :: GetWindowRect or GetClientRect failed with error = %d.", kName, GetLastError());
     const RECT place = RectFromSize(Width(frame), Height(frame));
+    // It covers the application's window, which may be larger than any window that can be made.
+    if (!NoLargerThan(SizeOf(place), kLargestWindow)) {
+        RefuseSize(kName, SizeOf(place));
+        return;
+    }
     if (!window->Init(application, place, place, /*useParent=*/false, /*seamless=*/true))
         return LogError("%s :: Seamless Window::Init failed.", kName);
 
