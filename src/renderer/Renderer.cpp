@@ -54,7 +54,6 @@ std::optional<PixelSize> RefreshViewSize() {
 struct Renderer::SizedMode {
     bool VornMode::* active;
     PixelSize Renderer::* size;
-    PixelSize (PresentDevice::*largest)() const;
     std::optional<PixelSize> (*askHost)();
     const char* updateName;
     FormatFor<const char*, uint32_t, uint32_t> hostSizeChanged;
@@ -65,7 +64,6 @@ struct Renderer::SizedMode {
 
 const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
                                                   &Renderer::viewSize_,
-                                                  &PresentDevice::LargestTextureSize,
                                                   RefreshViewSize,
                                                   "tev::gfx::Renderer::UpdateViewSize",
                                                   "%s :: In Scrolling mode viewWidth = %d, viewHeight = %d. \n",
@@ -75,7 +73,6 @@ const Renderer::SizedMode Renderer::kScrolling = {&VornMode::scrolling,
 
 const Renderer::SizedMode Renderer::kScaling = {&VornMode::scaling,
                                                 &Renderer::mainWindowSize_,
-                                                &PresentDevice::LargestScaledWindowSize,
                                                 RefreshWindowSize,
                                                 "tev::gfx::Renderer::UpdateWindowSize",
                                                 "%s :: In Scaling mode xWinWidth = %d, yWinHeight = %d. \n",
@@ -316,7 +313,7 @@ bool Renderer::UpdateSize(const SizedMode& mode, std::optional<PixelSize> size) 
         return false;
     if (!size) {
         size = mode.askHost();
-        if (!size || !CanHaveSize(this, mode, mode.updateName, *size))
+        if (!size || !CanHaveSize(this, mode.updateName, *size))
             return false;
         if (*size != this->*mode.size)
             LogInfo(mode.hostSizeChanged, mode.updateName, size->width, size->height);
@@ -357,13 +354,20 @@ void Renderer::SetViewOffset(int32_t x, int32_t y) {
     });
 }
 
-bool Renderer::CanHaveSize(Renderer* renderer, const SizedMode& mode, const char* name, PixelSize size) {
+bool Renderer::CanHaveSize(Renderer* renderer, const char* name, PixelSize size) {
     if (!renderer)
         return FitsLogged(name, size, kLargestWindow);
-    return renderer->Locked(name, false, [&] {
-        const PresentDevice* device = renderer->presentDevice_.get();
-        return FitsLogged(name, size, device ? Smaller(kLargestWindow, (device->*mode.largest)()) : kLargestWindow);
-    });
+    return renderer->Locked(name, false, [&] { return FitsLogged(name, size, renderer->LargestSize()); });
+}
+
+// The present device gives either size to the buffers of the mode that is on: a view's size while scaling is the
+// window's, and either size in neither mode is the render window's alone.
+PixelSize Renderer::LargestSize() const {
+    const VornMode mode = RendererVornMode();
+    const PresentDevice* device = presentDevice_.get();
+    if (!device || !mode.UsesSingleWindow())
+        return kLargestWindow;
+    return Smaller(kLargestWindow, mode.scrolling ? device->LargestTextureSize() : device->LargestScaledWindowSize());
 }
 
 void Renderer::ResizeWindow(PixelSize size) {
@@ -419,7 +423,7 @@ void Renderer::ApplyViewOffset(Renderer* renderer, _QWPoint offset) {
 void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
     if (size == g_appliedViewSize)
         return;
-    const bool fits = CanHaveSize(renderer, kScrolling, "tev::gfx::Renderer::ApplyViewSize", size);
+    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyViewSize", size);
     if (!fits)
         return;
     g_appliedViewSize = size;
@@ -428,7 +432,7 @@ void Renderer::ApplyViewSize(Renderer* renderer, PixelSize size) {
 }
 
 void Renderer::ApplyMainWindowSize(Renderer* renderer, PixelSize size) {
-    const bool fits = CanHaveSize(renderer, kScaling, "tev::gfx::Renderer::ApplyMainWindowSize", size);
+    const bool fits = CanHaveSize(renderer, "tev::gfx::Renderer::ApplyMainWindowSize", size);
     if (fits && renderer)
         renderer->ApplySize(size, &Renderer::SetMainWindowSize);
 }

@@ -120,10 +120,10 @@ private:
     RenderResult FlushBoundSurface(const RECT& box, GfxSurface* surface);
     void AddFlushRectOnPresentDevice(const RECT& rect, bool growToEven);
     void RunVisualization(const _QWDrawHint& hint, const _QWPoint* offset, const _QWRect* rects, uint8_t count);
-    // Whether the render window and the present device can have the size of the mode, a view or a main window; a
-    // refusal is logged under `name`. Without a renderer, or before it has a present device, only the window's limits
-    // count. A main window given in neither mode is the one that scaling begins with.
-    static bool CanHaveSize(Renderer* renderer, const SizedMode& mode, const char* name, PixelSize size);
+    // Whether the render window and the present device can have a view's or a main window's size; a refusal is logged
+    // under `name`. Without a renderer, or before it has a present device, only the window's limits count.
+    static bool CanHaveSize(Renderer* renderer, const char* name, PixelSize size);
+    PixelSize LargestSize() const;
     // Both of the host's sizes take the same steps: the render window first, then the present device.
     void ApplySize(PixelSize size, void (Renderer::*set)(uint32_t width, uint32_t height));
     void ResizeWindow(PixelSize size);
