@@ -32,14 +32,11 @@ std::string Listed(const std::vector<PixelSize>& sizes) {
 constexpr PixelSize kWorking = {320, 240};
 constexpr SIZE kWorkingWindow = {kWorking.width, kWorking.height};
 
-enum class Mode { Scaling, Scrolling, Neither };
-
 // A way in which a host gives a size: `enter` sets the mode up at a working size, `send` gives the size, and `entry` is
 // where the renderer takes it. The renderer resizes the render window to a size that it takes from the host's record;
 // one that it asks of the host shows in the log line that `answered` begins.
 struct Way {
     const char* name;
-    Mode mode;
     const char* entry;
     void (*enter)(Session& session);
     void (*send)(Session& session, PixelSize size);
@@ -63,16 +60,20 @@ void BeginWithAnswer(Session& session, PixelSize size) {
     SendGraphParams(session, params);
 }
 
+// The host's main window, in the mode that `mode` sets, or in neither.
+template <uint32_t GfxGraphParams::* mode = nullptr>
+void SendMainWindowSize(Session& session, PixelSize size) {
+    GfxGraphParams params = {
+        .flags = GfxGraphParams::kApplyMainWindowSize, .mainWindowWidth = size.width, .mainWindowHeight = size.height};
+    if constexpr (mode != nullptr)
+        params.*mode = 1;
+    SendGraphParams(session, params);
+}
+
 const Way kWays[] = {
-    {"the main window's size while scaling", Mode::Scaling, "tev::gfx::Renderer::ApplyMainWindowSize",
-     [](Session& session) { session.Scale(kWorkingWindow); },
-     [](Session& session, PixelSize size) {
-         SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
-                                   .mainWindowWidth = size.width,
-                                   .mainWindowHeight = size.height,
-                                   .scaling = 1});
-     }},
-    {"the view's size while scrolling", Mode::Scrolling, "tev::gfx::Renderer::ApplyViewSize",
+    {"the main window's size while scaling", "tev::gfx::Renderer::ApplyMainWindowSize",
+     [](Session& session) { session.Scale(kWorkingWindow); }, SendMainWindowSize<&GfxGraphParams::scaling>},
+    {"the view's size while scrolling", "tev::gfx::Renderer::ApplyViewSize",
      [](Session& session) { session.Scroll(kWorkingWindow, {}); },
      [](Session& session, PixelSize size) {
          SendGraphParams(session, {.flags = GfxGraphParams::kApplyViewSize,
@@ -80,16 +81,14 @@ const Way kWays[] = {
                                    .viewHeight = size.height,
                                    .scrolling = 1});
      }},
-    {"the main window's size in neither mode", Mode::Neither, "tev::gfx::Renderer::ApplyMainWindowSize", ShowUnscaled,
-     [](Session& session, PixelSize size) {
-         SendGraphParams(session, {.flags = GfxGraphParams::kApplyMainWindowSize,
-                                   .mainWindowWidth = size.width,
-                                   .mainWindowHeight = size.height});
-     }},
-    {"the host's window size when scaling begins", Mode::Scaling, "tev::gfx::Renderer::UpdateWindowSize", ShowUnscaled,
+    {"the main window's size while scrolling", "tev::gfx::Renderer::ApplyMainWindowSize",
+     [](Session& session) { session.Scroll(kWorkingWindow, {}); }, SendMainWindowSize<&GfxGraphParams::scrolling>},
+    {"the main window's size in neither mode", "tev::gfx::Renderer::ApplyMainWindowSize", ShowUnscaled,
+     SendMainWindowSize<>},
+    {"the host's window size when scaling begins", "tev::gfx::Renderer::UpdateWindowSize", ShowUnscaled,
      BeginWithAnswer<&sample::Host::Answers::windowSize, &GfxGraphParams::scaling>,
      "tev::gfx::Renderer::UpdateWindowSize :: In Scaling mode xWinWidth = "},
-    {"the host's view size when scrolling begins", Mode::Scrolling, "tev::gfx::Renderer::UpdateViewSize", ShowUnscaled,
+    {"the host's view size when scrolling begins", "tev::gfx::Renderer::UpdateViewSize", ShowUnscaled,
      BeginWithAnswer<&sample::Host::Answers::viewSize, &GfxGraphParams::scrolling>,
      "tev::gfx::Renderer::UpdateViewSize :: In Scrolling mode viewWidth = "},
 };
@@ -102,15 +101,25 @@ const SizedKind kHybridOnStandIns = {
     {"D3D9HybridOnStandIns", {.renderer = RendererType::D3D9Hybrid, .profile = 3}, Presenter::Direct3D11}, {}, true};
 const SizedKind kD3D9OnStandIns = {{"D3D9OnStandIns", kD3D9Kind.options, Presenter::Direct3D9}, {}, true};
 
-const SizedKind kRefusingKinds[] = {kGdi, kGdiOnD3D9, kD3D9, kD3D11, kHybridOnStandIns};
-const SizedKind kTakingKinds[] = {kGdi, kGdiOnD3D9, kD3D11, kD3D9OnStandIns, kHybridOnStandIns};
+// Which of its present device's buffers take a size the test learns by sending one that every buffer can have; a
+// kind that cannot be given such a size learns from one of another renderer with the same present device.
+struct HostSizedKind : SizedKind {
+    const SizedKind* learnsFrom = nullptr;
+};
 
-class SizesFromTheHost : public OnPlainWineOf<SizedKind> {
+const HostSizedKind kRefusingKinds[] = {{kGdi}, {kGdiOnD3D9}, {kD3D9, &kGdiOnD3D9}, {kD3D11}, {kHybridOnStandIns}};
+const HostSizedKind kTakingKinds[] = {{kGdi}, {kGdiOnD3D9}, {kD3D11}, {kD3D9OnStandIns}, {kHybridOnStandIns}};
+
+// A size that every window and buffer can have, and that no way starts with.
+constexpr PixelSize kEveryBufferTakes = {1280, 720};
+
+class SizesFromTheHost : public OnPlainWineOf<HostSizedKind> {
 protected:
     void SetUp() override {
         if (GetParam().onStandIns)
             platform_.emplace();
         sizes_.emplace();
+        LearnBuffers(GetParam().learnsFrom ? *GetParam().learnsFrom : GetParam());
         session.emplace(GetParam().options);
         picture = Noise(320, 240, 1);
         Draw(picture, 0, 0);
@@ -122,26 +131,25 @@ protected:
         platform_.reset();
     }
 
-    // As the platform has it: the render window, and the back buffers that the present device gives the way's size.
-    // Direct3D 9 scales into a back buffer of the window's size; DXGI stretches a buffer of the picture's size.
-    PixelSize Largest(const Way& way) const {
-        const PixelSize window = LargestWindow();
-        const Presenter presenter = GetParam().presenter;
-        const bool buffered =
-            presenter == Presenter::Direct3D9 || (presenter == Presenter::Direct3D11 && way.mode == Mode::Scrolling);
-        return buffered ? Smaller(window, LargestBackBuffer(*sizes_, presenter)) : window;
+    // Each way in turn gives the kind's session a size that every buffer takes, and the swap chains that Wine is asked
+    // for show whether the present device gives it to a buffer.
+    void LearnBuffers(const SizedKind& kind) {
+        Session probe(kind.options);
+        for (const Way& way : kWays) {
+            Enter(probe, way, LargestWindow());
+            const std::vector<PixelSize> given = Send(probe, way, kEveryBufferTakes);
+            buffered_.push_back(std::ranges::find(given, kEveryBufferTakes) != given.end());
+            ForgetAnswers(probe);
+        }
     }
 
-    // Whether the present device gives its swap chains the size of the mode.
-    bool SizesSwapChains(Mode mode) const {
-        switch (GetParam().presenter) {
-            case Presenter::Direct3D9:
-                return mode != Mode::Neither;
-            case Presenter::Direct3D11:
-                return mode == Mode::Scrolling;
-            default:
-                return false;
-        }
+    // Whether the present device gives the way's size to a swap chain, as learnt.
+    bool Buffered(const Way& way) const { return buffered_.at(&way - std::begin(kWays)); }
+
+    // As the platform has it: the render window, and the back buffers where the way's size goes to one.
+    PixelSize Largest(const Way& way) const {
+        const PixelSize window = LargestWindow();
+        return Buffered(way) ? Smaller(window, LargestBackBuffer(*sizes_, GetParam().presenter)) : window;
     }
 
     RECT RenderWindowRect() const {
@@ -166,22 +174,25 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    // The mode of the way at its working size, with no window of the DLL's larger than the way's largest.
-    void Enter(const Way& way) {
-        WineHooks::LimitWindows(Largest(way));
-        way.enter(*session);
-        EXPECT_EQ(session->EndFrame(), RenderResult::Done);
+    // The mode of the way at its working size, with no window of the DLL's larger than `largest`.
+    void Enter(Session& given, const Way& way, PixelSize largest) {
+        WineHooks::LimitWindows(largest);
+        way.enter(given);
+        EXPECT_EQ(given.EndFrame(), RenderResult::Done);
         SwapChainSizes::Taken();
         log.Clear();
     }
+    void Enter(const Way& way) { Enter(*session, way, Largest(way)); }
 
     // What the swap chains were asked for.
-    std::vector<PixelSize> Send(const Way& way, PixelSize size) {
-        way.send(*session, size);
+    static std::vector<PixelSize> Send(Session& given, const Way& way, PixelSize size) {
+        way.send(given, size);
         return SwapChainSizes::Taken();
     }
+    std::vector<PixelSize> Send(const Way& way, PixelSize size) { return Send(*session, way, size); }
 
-    void ForgetAnswers() { session->host.answers.windowSize = session->host.answers.viewSize = {}; }
+    static void ForgetAnswers(Session& given) { given.host.answers.windowSize = given.host.answers.viewSize = {}; }
+    void ForgetAnswers() { ForgetAnswers(*session); }
 
     std::optional<TestPlatform> platform_;
     std::optional<SwapChainSizes> sizes_;
@@ -190,6 +201,7 @@ protected:
     Image picture;
 
 private:
+    std::vector<bool> buffered_;  // by way
     uint32_t seed_ = 1;
 };
 
@@ -247,20 +259,20 @@ TEST_P(SizesThatUsersHave, AreTakenInEveryWay) {
             else
                 EXPECT_TRUE(tev::gfx::HaveSameSize(RenderWindowRect(), tev::gfx::RectFromSize(size.width, size.height)))
                     << RenderWindowRect();
-            EXPECT_EQ(given, SizesSwapChains(way.mode) ? std::vector<PixelSize>{size} : std::vector<PixelSize>{});
+            EXPECT_EQ(given, Buffered(way) ? std::vector<PixelSize>{size} : std::vector<PixelSize>{});
             ASSERT_TRUE(LaterFramesReadBack());
             ForgetAnswers();
         }
     }
 }
 
-// A window that only notes what it is asked for.
+// A window that only notes what it is asked for, and takes a new size or not.
 struct NotingWindow final : tev::gfx::IWindow {
     bool Init(HWND, const RECT&, const RECT&, bool, bool) override { return true; }
     bool Recreate() override { return true; }
     bool Resize(int32_t width, int32_t height) override {
         resizes.push_back({width, height});
-        return true;
+        return resizable;
     }
     void Uninit() override {}
     HWND GetHwnd() const override { return window.get(); }
@@ -268,6 +280,7 @@ struct NotingWindow final : tev::gfx::IWindow {
     RECT GetWindowRect() const override { return {0, 0, 64, 48}; }
 
     std::vector<std::pair<int32_t, int32_t>> resizes;
+    bool resizable = true;
     tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
         CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
 };
@@ -283,17 +296,29 @@ protected:
 
     void TearDown() override { tev::gfx::g_rendererVornMode = tev::gfx::VornMode{}; }
 
-    // The target in `mode` resized to a view and a window of `side` by 40, which it refuses with no swap chain.
-    void ExpectRefused(tev::gfx::VornMode mode, uint32_t side) {
+    // The target in `mode` resized to a view and a window of `size`; what its window was asked for since the last call.
+    bool Resize(tev::gfx::VornMode mode, PixelSize size) {
         tev::gfx::g_rendererVornMode = mode;
+        window->resizes.clear();
         log.Clear();
-        EXPECT_FALSE(target.Resize({.lvbWidth = 64,
-                                    .lvbHeight = 48,
-                                    .viewWidth = side,
-                                    .viewHeight = 40,
-                                    .windowWidth = side,
-                                    .windowHeight = 40}));
+        return target.Resize({.lvbWidth = 64,
+                              .lvbHeight = 48,
+                              .viewWidth = size.width,
+                              .viewHeight = size.height,
+                              .windowWidth = size.width,
+                              .windowHeight = size.height});
+    }
+
+    // The target in `mode` resized to a view and a window of `side` by 40, which it refuses with no swap chain, and
+    // with its window as it was.
+    void ExpectRefused(tev::gfx::VornMode mode, uint32_t side) {
+        EXPECT_FALSE(Resize(mode, {side, 40}));
         EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+        EXPECT_EQ(window->resizes, (std::vector<std::pair<int32_t, int32_t>>{}));
+    }
+
+    static std::vector<std::pair<int32_t, int32_t>> AsWindowSides(PixelSize size) {
+        return {{static_cast<int32_t>(size.width), static_cast<int32_t>(size.height)}};
     }
 
     static constexpr tev::gfx::VornMode kModes[] = {{.scrolling = true}, {.scaling = true}};
@@ -311,20 +336,94 @@ TEST_F(HostileSizesAtTheClass, TheDirect3D9WindowTargetRefusesASizeThatNoWindowC
              {UINT32_MAX, kNegativeSide, uint32_t{INT32_MAX} + 1, tev::gfx::kLargestWindowSide + 1}) {
             SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling << ", side " << side);
             ExpectRefused(mode, side);
-            EXPECT_EQ(window->resizes, (std::vector<std::pair<int32_t, int32_t>>{}));
         }
     }
 }
 
-// Its own check lets through any side that a window can have.
+// The largest back buffer is given to the window and then to the mode's swap chain; one more to neither.
 TEST_F(HostileSizesAtTheClass, TheDirect3D9WindowTargetAsksForNoBuffersLargerThanAnyTexture) {
-    const uint32_t side = sizes.Direct3D9Largest().width + 1;
-    ASSERT_LE(side, tev::gfx::kLargestWindowSide);
+    const PixelSize largest = sizes.Direct3D9Largest();
+    ASSERT_LT(largest.width, LargestWindow().width);
     for (const tev::gfx::VornMode mode : kModes) {
+        for (const PixelSize size : {PixelSize{largest.width, 40}, PixelSize{40, largest.height}}) {
+            SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling << ", " << size);
+            EXPECT_TRUE(Resize(mode, size));
+            EXPECT_EQ(window->resizes, AsWindowSides(size));
+            EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{size});
+        }
         SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling);
-        ExpectRefused(mode, side);
-        EXPECT_TRUE(log.Has("invalid width or height. width: " + std::to_string(side)));
+        ExpectRefused(mode, largest.width + 1);
+        EXPECT_TRUE(log.Has("invalid width or height. width: " + std::to_string(largest.width + 1)));
     }
+}
+
+// A device whose textures can be larger than any window, so that the window's own limit decides.
+class TexturesBeyondWindows {
+public:
+    explicit TexturesBeyondWindows(IDirect3DDevice9Ex* device) {
+        hooks_.Replace(device, &IDirect3DDevice9Ex::GetDeviceCaps, &GetCaps, &realGetCaps_);
+    }
+
+private:
+    static HRESULT GetCaps(IDirect3DDevice9Ex* self, D3DCAPS9* caps) {
+        const HRESULT result = realGetCaps_(self, caps);
+        caps->MaxTextureWidth = caps->MaxTextureHeight = 2 * LargestWindow().width;
+        return result;
+    }
+
+    static inline decltype(&GetCaps) realGetCaps_;
+    standins::MethodHooks hooks_;
+};
+
+// The window's largest side is asked of the window, one more of nothing. The window keeps its size, so that the target
+// asks Wine, whose textures are no larger than before, for no swap chain.
+TEST_F(HostileSizesAtTheClass, TheDirect3D9WindowTargetAsksForNoWindowLargerThanAnyWindow) {
+    const TexturesBeyondWindows textures(d3d9.device.Get());
+    window->resizable = false;
+    const PixelSize largest = LargestWindow();
+    for (const tev::gfx::VornMode mode : kModes) {
+        for (const PixelSize size : {PixelSize{largest.width, 40}, PixelSize{40, largest.height}}) {
+            SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling << ", " << size);
+            EXPECT_FALSE(Resize(mode, size));
+            EXPECT_EQ(window->resizes, AsWindowSides(size));
+            EXPECT_TRUE(log.Has("IWindow::Resize failed"));
+        }
+        SCOPED_TRACE(testing::Message() << "scrolling " << mode.scrolling);
+        ExpectRefused(mode, largest.width + 1);
+        EXPECT_TRUE(log.Has("invalid width or height. width: " + std::to_string(largest.width + 1)));
+    }
+    EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+}
+
+// Before there is a renderer only a window's limits are known: the largest side that Wine leaves a window is taken in
+// either way, and one more refused where it enters.
+TEST(SizesBeforeARenderer, AreRefusedOnlyAboveAWindowsLimits) {
+    LogCapture log;
+    sample::Host host;
+    sample::VistrelLibrary dll;
+    dll.GfxLoadTable(host.Loader(), host.Engine());
+    const PixelSize largest = LargestWindow();
+    const PixelSize sizes[] = {
+        {largest.width, 150}, {200, largest.height}, {largest.width + 1, 150}, {200, largest.height + 1}};
+    for (const bool view : {true, false}) {
+        for (const PixelSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << (view ? "a view of " : "a main window of ") << size);
+            log.Clear();
+            const GfxGraphParams params = view ? GfxGraphParams{.flags = GfxGraphParams::kApplyViewSize,
+                                                                .viewWidth = size.width,
+                                                                .viewHeight = size.height}
+                                               : GfxGraphParams{.flags = GfxGraphParams::kApplyMainWindowSize,
+                                                                .mainWindowWidth = size.width,
+                                                                .mainWindowHeight = size.height};
+            dll.GfxSetGraphParam(nullptr, &params);
+            const bool beyond = size.width > largest.width || size.height > largest.height;
+            EXPECT_EQ(log.Has(std::string(view ? "tev::gfx::Renderer::ApplyViewSize"
+                                               : "tev::gfx::Renderer::ApplyMainWindowSize") +
+                              " :: invalid width or height"),
+                      beyond);
+        }
+    }
+    dll.GfxUnloadTable();
 }
 
 }  // namespace
