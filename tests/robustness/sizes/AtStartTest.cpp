@@ -5,6 +5,7 @@
 // that shows the whole session. What is legal, up to the largest sizes that Wine says it has, is still taken.
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -197,13 +198,17 @@ TEST_P(SizesAtStart, MonitorsOfTheLargestWindowsAreTaken) {
     }
 }
 
-// The Direct3D 9 renderer's device draws on the main window, and so refuses one that is larger than any window can be.
-// Wine makes a window of 40000 pixels when asked to, though SetWindowPos would not leave it so large.
+// The Direct3D 9 renderer's device draws on the main window, and so refuses one that is larger than any window can be,
+// and takes one of the largest side. Wine makes a larger window when asked to, though SetWindowPos would not leave one
+// so large.
 TEST_P(SizesAtStart, AMainWindowLargerThanAnyWindowCanBeHasNoDirect3DDeviceOnIt) {
-    constexpr LONG beyond = 40000;
-    for (const RECT& place : {RECT{0, 0, beyond, 240}, RECT{0, 0, 320, beyond}}) {
+    const LONG side = static_cast<LONG>(LargestWindowSide());
+    const auto beyond = static_cast<LONG>(SideBeyondAnyWindow());
+    for (const RECT& place :
+         {RECT{0, 0, beyond, 240}, RECT{0, 0, 320, beyond}, RECT{0, 0, side, 240}, RECT{0, 0, 320, side}}) {
         SCOPED_TRACE(testing::Message() << "a main window over " << place);
-        const std::string& refusal = GetParam().refusals.mainWindow;
+        const bool tooLarge = tev::gfx::Width(place) > side || tev::gfx::Height(place) > side;
+        const std::string refusal = tooLarge ? GetParam().refusals.mainWindow : "";
         Session session(Sized({320, 240}, {{place, {0, 0, 320, 240}}}),
                         refusal.empty() ? GetParam().options.renderer : RendererType::Gdi);
         if (refusal.empty())
@@ -216,19 +221,41 @@ TEST_P(SizesAtStart, AMainWindowLargerThanAnyWindowCanBeHasNoDirect3DDeviceOnIt)
     }
 }
 
+// Also after a layout whose windows no window can hold, which gives way to one monitor over the session: a session of
+// the largest side is shown in one render window of its size.
 TEST_P(SizesAtStart, ASessionThatNoWindowCanShowIsRefused) {
-    const auto start = [&](PixelSize size) {
+    // The render windows' sizes, or nothing for a session that does not start.
+    const auto start = [&](PixelSize size,
+                           std::vector<MonitorRects> monitors) -> std::optional<std::vector<PixelSize>> {
         try {
-            sample::Session session(Sized(size));
-            return true;
+            const sample::Session session(Sized(size, std::move(monitors)));
+            return RenderWindowSizes(session.host.MainWindow());
         } catch (const sample::Refusal&) {
-            return false;
+            return std::nullopt;
         }
     };
-    const uint32_t beyond = LargestWindowSide() + 1;
-    EXPECT_FALSE(start({beyond, 64}));
-    EXPECT_TRUE(
-        log.Has("GfxInitRenderer :: invalid width or height. width: " + std::to_string(beyond) + ", height: 64"));
+    // A monitor of no width on the screen, which shows the whole session.
+    const auto unplaceable = [](PixelSize size) {
+        return std::vector<MonitorRects>{{{0, 0, 0, 64}, tev::gfx::RectFromSize(size.width, size.height)}};
+    };
+    const uint32_t side = LargestWindowSide();
+    for (const PixelSize size : {PixelSize{side, 64}, PixelSize{64, side}}) {
+        SCOPED_TRACE(testing::Message() << "a session of " << size);
+        EXPECT_EQ(start(size, unplaceable(size)), std::vector<PixelSize>{size});
+        EXPECT_TRUE(log.Has("GfxInitRenderer :: the 1 monitors of the layout cannot have windows."));
+        EXPECT_FALSE(log.Has("invalid width or height"));
+        log.Clear();
+    }
+    for (const PixelSize size : {PixelSize{side + 1, 64}, PixelSize{64, side + 1}}) {
+        // The host's own monitor, which covers the session, or one of no width.
+        for (const std::vector<MonitorRects>& monitors : {std::vector<MonitorRects>{}, unplaceable(size)}) {
+            SCOPED_TRACE(testing::Message() << "a session of " << size << " on " << monitors.size() << " monitors");
+            EXPECT_FALSE(start(size, monitors).has_value());
+            EXPECT_TRUE(log.Has("GfxInitRenderer :: invalid width or height. width: " + std::to_string(size.width) +
+                                ", height: " + std::to_string(size.height)));
+            log.Clear();
+        }
+    }
     EXPECT_EQ(asked.TakeBeyond(), std::vector<PixelSize>{});
 }
 

@@ -34,6 +34,12 @@ inline PixelSize LargestWindow() {
     return {static_cast<uint32_t>(tev::gfx::Width(rect)), static_cast<uint32_t>(tev::gfx::Height(rect))};
 }
 
+// The shortest side above the largest window's that Wine makes a window of, when asked to. One more than the largest
+// would do, but Wine makes a window asked for a side of 32768 with no size at all.
+inline uint32_t SideBeyondAnyWindow() {
+    return LargestWindow().width + 2;
+}
+
 // Every size that the process asks of Wine's swap chains, and the windows whose swap chains it presents.
 class SwapChainSizes : public WineHooks {
 public:
