@@ -15,6 +15,7 @@
 #include "tests/robustness/sizes/WineSizes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RealD3D9.h"
+#include "tests/support/TestPlatform.h"
 
 namespace test {
 namespace {
@@ -30,28 +31,31 @@ std::vector<PixelSize> LargerThan(PixelSize largest) {
     return {{largest.width + 1, kRowHeight}, {40000, kRowHeight}, {247, INT32_MAX}, {kRowHeight, largest.height + 1}};
 }
 
-// At the classes, which no host reaches with such sizes since the present device refuses them first: each swap chain
-// that a target makes or resizes is checked where Direct3D 9 or DXGI is asked for it, whatever the road.
-class SwapChainsAtTheClass : public testing::Test {
-protected:
-    // An application window and its record, of the size given.
-    struct SeamlessWindow {
-        explicit SeamlessWindow(PixelSize size) { info.sessionRect = RecordOfSize(size); }
-        tev::gfx::SeamlessTargetDesc Desc() const {
-            return {.hostId = info.hostId, .window = local.hwnd, .sessionRect = info.sessionRect, .info = &info};
-        }
+// An application window and its record, of the size given, for a target made at the class.
+struct SeamlessWindow {
+    explicit SeamlessWindow(PixelSize size) { info.sessionRect = RecordOfSize(size); }
+    tev::gfx::SeamlessTargetDesc Desc() const {
+        return {.hostId = info.hostId, .window = local.hwnd, .sessionRect = info.sessionRect, .info = &info};
+    }
 
-        tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
-            CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
-        VornLocalWindow local = {nullptr, window.get()};
-        VornWindowInfo info = {.local = &local, .hostId = 7};
-    };
+    tev::gfx::UniqueHandleOf<HWND, DestroyWindow> window{
+        CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr)};
+    VornLocalWindow local = {nullptr, window.get()};
+    VornWindowInfo info = {.local = &local, .hostId = 7};
+};
 
-    using MakeTarget = std::function<std::unique_ptr<tev::gfx::SeamlessRenderTarget>()>;
+// The target's own line for a record that it could not have a swap chain of.
+std::string CreationFailure(PixelSize size) {
+    return "Render target creation failed for HostId = 7, width = " + std::to_string(size.width) +
+           ", height = " + std::to_string(size.height);
+}
 
-    void SetUp() override {
-        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                  &direct3D11, nullptr, nullptr));
+// A Direct3D 11 device, Wine's or that of the stand-ins where they are in place, and a source for the targets made on
+// it at the class.
+struct Direct3D11Source {
+    Direct3D11Source() {
+        Require(D3D11CreateDevice(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION, &device,
+                                  nullptr, nullptr));
         const D3D11_TEXTURE2D_DESC desc = {.Width = 64,
                                            .Height = 48,
                                            .MipLevels = 1,
@@ -59,28 +63,38 @@ protected:
                                            .Format = DXGI_FORMAT_B8G8R8A8_UNORM,
                                            .SampleDesc = {1, 0},
                                            .BindFlags = D3D11_BIND_SHADER_RESOURCE};
-        Require(direct3D11->CreateTexture2D(&desc, nullptr, &texture));
+        Require(device->CreateTexture2D(&desc, nullptr, &texture));
     }
+
+    std::unique_ptr<tev::gfx::SeamlessRenderTarget> Target(tev::gfx::D3D11SeamlessRenderTarget::Options options) const {
+        return std::make_unique<tev::gfx::D3D11SeamlessRenderTarget>(
+            tev::gfx::DescribeSwapChain(nullptr, 64, 48, DXGI_FORMAT_B8G8R8A8_UNORM), device.Get(),
+            tev::gfx::SourceTexture{texture}, std::move(options));
+    }
+
+    ComPtr<ID3D11Device> device;
+    ComPtr<ID3D11Texture2D> texture;
+};
+
+// At the classes, which no host reaches with such sizes since the present device refuses them first: each swap chain
+// that a target makes or resizes is checked where Direct3D 9 or DXGI is asked for it, whatever the road.
+class SwapChainsAtTheClass : public testing::Test {
+protected:
+    using MakeTarget = std::function<std::unique_ptr<tev::gfx::SeamlessRenderTarget>()>;
 
     std::unique_ptr<tev::gfx::SeamlessRenderTarget> MakeD3D9Target() const {
         return std::make_unique<tev::gfx::D3D9SeamlessRenderTarget>(kTargetParameters, direct3D9.device.Get(),
                                                                     direct3D9.RenderTarget(64, 48, 0).Get(), 0);
     }
 
-    std::unique_ptr<tev::gfx::SeamlessRenderTarget> MakeD3D11Target() const {
-        return std::make_unique<tev::gfx::D3D11SeamlessRenderTarget>(
-            tev::gfx::DescribeSwapChain(nullptr, 64, 48, DXGI_FORMAT_B8G8R8A8_UNORM), direct3D11.Get(),
-            tev::gfx::SourceTexture{texture}, tev::gfx::D3D11SeamlessRenderTarget::Options{});
-    }
+    std::unique_ptr<tev::gfx::SeamlessRenderTarget> MakeD3D11Target() const { return direct3D11.Target({}); }
 
     // Each size larger than `largest` reaches no swap chain of the platform, made or resized, and the target keeps its
     // own line for a swap chain that it could not have.
     void ExpectRefused(const MakeTarget& make, PixelSize largest) {
         for (const PixelSize size : LargerThan(largest)) {
             SCOPED_TRACE(testing::Message() << "a record of " << size);
-            const std::string line =
-                "Render target creation failed for HostId = 7, width = " + std::to_string(size.width) +
-                ", height = " + std::to_string(size.height);
+            const std::string line = CreationFailure(size);
             SeamlessWindow made(size);
             log.Clear();
             EXPECT_FALSE(make()->Init(made.Desc()));
@@ -104,13 +118,62 @@ protected:
     const SwapChainSizes sizes;
     LogCapture log;
     const RealD3D9 direct3D9;
-    ComPtr<ID3D11Device> direct3D11;
-    ComPtr<ID3D11Texture2D> texture;
+    const Direct3D11Source direct3D11;
 };
 
 TEST_F(SwapChainsAtTheClass, NeitherSeamlessTargetAsksForBuffersLargerThanAnyTexture) {
     ExpectRefused([&] { return MakeD3D9Target(); }, sizes.Direct3D9Largest());
     ExpectRefused([&] { return MakeD3D11Target(); }, LargestBackBuffer(sizes, Presenter::Direct3D11));
+}
+
+// Wine has no composition swap chains, so the stand-ins make them, of Wine's own textures. A record larger than any
+// texture is made no composition swap chain, and a target is resized to no such record; one of the largest size is.
+TEST(CompositionSwapChainsAtTheClass, HaveNoBuffersLargerThanAnyTexture) {
+    const TestPlatform platform;
+    const SwapChainSizes sizes;
+    LogCapture log;
+    const Direct3D11Source direct3D11;
+    const auto make = [&] { return direct3D11.Target({.composition = true}); };
+    // The composition swap chains that the stand-ins were asked for since the last call; they refuse some sizes of
+    // their own accord, so the calls are counted.
+    uint64_t counted = 0;
+    const auto asked = [&] {
+        const uint64_t total = platform.CallCount("CreateSwapChainForComposition");
+        return total - std::exchange(counted, total);
+    };
+    // The composition swap chains that the stand-ins hold, by size.
+    const auto held = [&] {
+        std::vector<PixelSize> held;
+        for (const standins::SwapChainInfo& swapChain : platform.SwapChains()) {
+            EXPECT_TRUE(swapChain.composition);
+            held.push_back({swapChain.width, swapChain.height});
+        }
+        return held;
+    };
+    const PixelSize largest = LargestBackBuffer(sizes, Presenter::Direct3D11);
+    for (const PixelSize size : LargerThan(largest)) {
+        SCOPED_TRACE(testing::Message() << "a record of " << size);
+        log.Clear();
+        SeamlessWindow refused(size);
+        EXPECT_FALSE(make()->Init(refused.Desc()));
+        EXPECT_EQ(asked(), 0u);
+
+        SeamlessWindow resized({64, 48});
+        const std::unique_ptr<tev::gfx::SeamlessRenderTarget> target = make();
+        ASSERT_TRUE(target->Init(resized.Desc()));
+        EXPECT_EQ(asked(), 1u);
+        EXPECT_EQ(held(), (std::vector<PixelSize>{{64, 48}}));
+        resized.info.sessionRect = RecordOfSize(size);
+        EXPECT_FALSE(target->Resize());
+        EXPECT_EQ(asked(), 0u);
+        EXPECT_EQ(log.Count("IDXGIFactory2::CreateSwapChainForComposition Failed. hResult = 0X80070057"), 2);
+        EXPECT_EQ(log.Count(CreationFailure(size)), 2);
+    }
+    SeamlessWindow widest({largest.width, kRowHeight});
+    const std::unique_ptr<tev::gfx::SeamlessRenderTarget> target = make();
+    EXPECT_TRUE(target->Init(widest.Desc()));
+    EXPECT_EQ(asked(), 1u);
+    EXPECT_EQ(held(), (std::vector<PixelSize>{{largest.width, kRowHeight}}));
 }
 
 // Through the loaded DLL, with the host's seamless list.
@@ -307,6 +370,51 @@ TEST_P(GdiSeamlessBeyondBackBuffers, ARecordLargerThanAnyBackBufferIsShown) {
                 ", width = " + std::to_string(wider.width)));
     EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
     EXPECT_TRUE(NothingRefused());
+}
+
+// With composition on, the Direct3D 11 present device shows a window's own surface through a child window of the
+// application's that covers it, made on the window thread. The application's window may be larger than any window can
+// be: then it has no child, and its own window gets the swap chain. One of the largest side has a child of its size.
+class SeamlessChildWindows : public SeamlessBeyondBackBuffers {
+protected:
+    SeamlessChildWindows() { registry_.SetUser(L"UseDirectComposition", 1); }
+
+private:
+    Registry registry_;
+};
+
+INSTANTIATE_TEST_SUITE_P(, SeamlessChildWindows, testing::Values(kD3D11), testing::PrintToStringParamName());
+
+TEST_P(SeamlessChildWindows, AreNoLargerThanAnyWindowCanBe) {
+    constexpr PixelSize kRecord = {120, kRowHeight};
+    const uint32_t side = LargestWindow().width;
+    for (uint32_t id = 1; const uint32_t width : {side, SideBeyondAnyWindow()}) {
+        SCOPED_TRACE(testing::Message() << "an application window of " << width << " x " << kRowHeight);
+        const HWND window =
+            OpenRecord(kRecord, tev::gfx::RectFromPositionSize(kCorner.x, kCorner.y, width, kRowHeight));
+        tev::gfx::GfxSurface& surface = session->CreateSurface(id++, kRecord.width, kRecord.height);
+        surface.SetTargetHandle(false, window);
+        ASSERT_TRUE(DrawImage(surface, Noise(kRecord.width, kRecord.height, 3), 0, 0));
+        ASSERT_TRUE(FramesShowTheOtherWindow());
+        const HWND child = GetWindow(window, GW_CHILD);
+        RECT place = {};
+        if (width == side) {
+            ASSERT_TRUE(GetWindowRect(child, &place));
+            EXPECT_EQ(tev::gfx::SizeOf(place), (PixelSize{width, kRowHeight}));
+        } else {
+            EXPECT_EQ(child, nullptr);
+            EXPECT_TRUE(log.Has("tev::gfx::Windows::CreateSeamlessWindow :: invalid width or height. width: " +
+                                std::to_string(width) + ", height: " + std::to_string(kRowHeight)));
+        }
+        EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{kRecord});
+        // A change of the surface is presented to the window that holds its swap chain.
+        ASSERT_TRUE(DrawImage(surface, Noise(kRecord.width, kRecord.height, 4), 0, 0));
+        SwapChainSizes::Presented();
+        ASSERT_TRUE(Present());
+        EXPECT_TRUE(PresentedTo(child ? child : window));
+        session->DestroySurface(surface);
+        session->host.seamless.Close(window);
+    }
 }
 
 }  // namespace
