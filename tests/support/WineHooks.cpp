@@ -152,6 +152,19 @@ bool WineHooks::WindowHolds(void* caller, int width, int height) {
     return false;
 }
 
+bool WineHooks::CanHaveDrawable(HWND window) {
+    RECT place = {};
+    if (!window || !GetWindowRect(window, &place))
+        return true;
+    const PixelSize size = tev::gfx::SizeOf(place);
+    // One of no size is one that the host has minimised.
+    if (size.width <= tev::gfx::kLargestWindowSide && size.height <= tev::gfx::kLargestWindowSide)
+        return true;
+    ADD_FAILURE() << "Wine was about to be asked for a Direct3D 9 device on a window of " << size << ", above "
+                  << tev::gfx::kLargestWindow;
+    return false;
+}
+
 void WineHooks::Listen(Listener listener) {
     const std::lock_guard lock(mutex_);
     listener_ = std::move(listener);
@@ -185,7 +198,7 @@ void WineHooks::TellTexture(Api api, PixelSize size) {
 // A side above the largest is also one that is negative once narrowed to int32_t.
 bool WineHooks::Holds(Api api, PixelSize size, const char* what) {
     const PixelSize largest = api == Api::Direct3D9 ? direct3D9Largest_ : direct3D11Largest_;
-    if (size.width != 0 && size.height != 0 && size.width <= largest.width && size.height <= largest.height)
+    if (tev::gfx::Fits(size, largest))
         return true;
     ADD_FAILURE() << "Wine was about to be asked for " << what << " of " << size << ", which none can have";
     return false;
@@ -256,7 +269,8 @@ HRESULT WineHooks::CreateDevice9(IDirect3D9Ex* self, UINT adapter, D3DDEVTYPE ty
     const PixelSize size = {parameters->BackBufferWidth, parameters->BackBufferHeight};
     TellTexture(Api::Direct3D9, size);
     const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focus;
-    if (!HoldsBuffers(Api::Direct3D9, size, window, "the back buffer of a Direct3D 9 device"))
+    if (!HoldsBuffers(Api::Direct3D9, size, window, "the back buffer of a Direct3D 9 device") ||
+        !CanHaveDrawable(window))
         return D3DERR_INVALIDCALL;
     return real_<&CreateDevice9>(self, adapter, type, focus, flags, parameters, mode, device);
 }
