@@ -372,6 +372,30 @@ TEST_P(GdiSeamlessBeyondBackBuffers, ARecordLargerThanAnyBackBufferIsShown) {
     EXPECT_TRUE(NothingRefused());
 }
 
+// The Direct3D 9 present device shows a window whose own surface is one of the GDI renderer's by GDI, with no back
+// buffers: a record that none could have is shown all the same.
+using OwnGdiSurfaceBeyondBackBuffers = SeamlessBeyondBackBuffers;
+
+INSTANTIATE_TEST_SUITE_P(, OwnGdiSurfaceBeyondBackBuffers, testing::Values(kGdiOnD3D9),
+                         testing::PrintToStringParamName());
+
+TEST_P(OwnGdiSurfaceBeyondBackBuffers, ARecordLargerThanAnyBackBufferIsShown) {
+    const PixelSize wider = {LargestBackBuffer(sizes_, Presenter::Direct3D9).width + 1, kRowHeight};
+    const HWND window = OpenRecord(wider, PlaceOfSize(wider));
+    tev::gfx::GfxSurface& surface = session->CreateSurface(1, wider.width, wider.height);
+    surface.SetTargetHandle(false, window);
+    const Image own = Noise(static_cast<int>(wider.width), static_cast<int>(wider.height), 7);
+    ASSERT_TRUE(DrawImage(surface, own, 0, 0));
+    ASSERT_TRUE(FramesShowTheOtherWindow());
+    EXPECT_TRUE(Eventually([&] { return ScreenShows(own.Crop(RectAt(0, 0, 200, kRowHeight)), kCorner); }));
+    EXPECT_TRUE(
+        log.Has("Render target created for HostId = " + std::to_string(session->host.seamless.Find(window)->hostId) +
+                ", width = " + std::to_string(wider.width)));
+    EXPECT_EQ(SwapChainSizes::Taken(), std::vector<PixelSize>{});
+    EXPECT_TRUE(NothingRefused());
+    session->DestroySurface(surface);
+}
+
 // With composition on, the Direct3D 11 present device shows a window's own surface through a child window of the
 // application's that covers it, made on the window thread. The application's window may be larger than any window can
 // be: then it has no child, and its own window gets the swap chain. One of the largest side has a child of its size.
