@@ -152,7 +152,7 @@ bool WineHooks::WindowHolds(void* caller, int width, int height) {
     return false;
 }
 
-bool WineHooks::CanHaveDrawable(HWND window) {
+bool WineHooks::DeviceWindowHolds(HWND window) {
     RECT place = {};
     if (!window || !GetWindowRect(window, &place))
         return true;
@@ -270,7 +270,7 @@ HRESULT WineHooks::CreateDevice9(IDirect3D9Ex* self, UINT adapter, D3DDEVTYPE ty
     TellTexture(Api::Direct3D9, size);
     const HWND window = parameters->hDeviceWindow ? parameters->hDeviceWindow : focus;
     if (!HoldsBuffers(Api::Direct3D9, size, window, "the back buffer of a Direct3D 9 device") ||
-        !CanHaveDrawable(window))
+        !DeviceWindowHolds(window))
         return D3DERR_INVALIDCALL;
     return real_<&CreateDevice9>(self, adapter, type, focus, flags, parameters, mode, device);
 }

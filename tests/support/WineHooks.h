@@ -72,8 +72,8 @@ private:
     static bool HoldsBuffers(Api api, tev::gfx::PixelSize size, HWND window, const char* what);
     // The same, for a window that the code at `caller` makes or sizes.
     static bool WindowHolds(void* caller, int width, int height);
-    // Whether a device may draw on the window: Wine gives it a drawable of the window's size.
-    static bool CanHaveDrawable(HWND window);
+    // Whether a device may be made on the window: Wine sizes what the device draws on from the window.
+    static bool DeviceWindowHolds(HWND window);
 
     static HRESULT CreateAdditional(IDirect3DDevice9Ex* self, D3DPRESENT_PARAMETERS* parameters,
                                     IDirect3DSwapChain9** swapChain);
