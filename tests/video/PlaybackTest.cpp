@@ -13,6 +13,16 @@ namespace {
 using namespace test;
 using namespace test::renderers;
 
+// A context that the library opens with an output colour space converts into system memory.
+bool OpensInSystemMemory(const KvOpenParams& params) {
+    return params.outputColorspace != ColorspaceNone;
+}
+
+// The library refuses to open on the GPU, so that the decoders made from here on are software decoders.
+void DecodeInSystemMemoryFromNowOn() {
+    kelvor::LoadedControl().onOpen = OpensInSystemMemory;
+}
+
 INSTANTIATE_TEST_SUITE_P(, Playback, testing::ValuesIn(kAll), testing::PrintToStringParamName());
 
 TEST_P(Playback, FramesReachTheScreenInOrderWithTheDrawing) {
@@ -20,7 +30,7 @@ TEST_P(Playback, FramesReachTheScreenInOrderWithTheDrawing) {
     kelvor::Control& library = kelvor::LoadedControl();
     for (const bool onGpu : {true, false}) {
         SCOPED_TRACE(onGpu ? "on the GPU" : "in system memory");
-        library.onOpen = [=](const KvOpenParams& params) { return onGpu || params.outputColorspace != ColorspaceNone; };
+        library.onOpen = [=](const KvOpenParams& params) { return onGpu || OpensInSystemMemory(params); };
         const Video odd(session, kOddPlace);
         const Video corner(session, kCorner, true, onGpu ? ColorspaceYuv420 : ColorspaceYuv422);
         ASSERT_TRUE(odd.decoder && corner.decoder);
@@ -45,9 +55,7 @@ TEST_P(Playback, FramesReachTheScreenInOrderWithTheDrawing) {
 // picture that it converts to.
 TEST_P(Playback, ASecondDescriptionLeavesTheSoftwareDecoderAsItWasOpened) {
     Session& session = Start();
-    kelvor::LoadedControl().onOpen = [](const KvOpenParams& params) {
-        return params.outputColorspace != ColorspaceNone;
-    };
+    DecodeInSystemMemoryFromNowOn();
     const Video video(session, kOddPlace);
     ASSERT_TRUE(video.decoder);
     for (const _Colorspace source : {ColorspaceYuv422, ColorspaceYuv420})
@@ -62,9 +70,7 @@ TEST_P(Playback, ASecondDescriptionLeavesTheSoftwareDecoderAsItWasOpened) {
 // not told: the buffer takes memory of its own again before anything is written.
 TEST_P(Playback, ASoftwareDecodersBufferWritesNothingPastTheHostsMemory) {
     Session& session = Start();
-    kelvor::LoadedControl().onOpen = [](const KvOpenParams& params) {
-        return params.outputColorspace != ColorspaceNone;
-    };
+    DecodeInSystemMemoryFromNowOn();
     const Video video(session, RectAt(40, 30, 64, 64));
     ASSERT_TRUE(video.decoder);
     const kelvor::Frame first = NoiseFrame(ColorspaceYuv420, video.place, 1);
@@ -139,7 +145,7 @@ TEST_P(Bypass, FramesGoStraightIntoTheWindowUntilASoftwareDecoderEndsIt) {
     }
     EXPECT_EQ(library.swapChainFrames, 3);
 
-    library.onOpen = [](const KvOpenParams& params) { return params.outputColorspace != ColorspaceNone; };
+    DecodeInSystemMemoryFromNowOn();
     const Video software(session, kCorner);
     EXPECT_EQ(library.detaches, 1);
     EXPECT_TRUE(software.Play(3, picture_));
@@ -201,7 +207,7 @@ TEST_P(HostsTexture, ReceivesTheFramesAgainAfterBypass) {
         EXPECT_EQ(Decode(*direct.decoder, NoiseFrame(ColorspaceYuv420, kOddPlace, frame)), &*hostsBuffer);
     EXPECT_EQ(library.swapChainFrames, 3);
 
-    library.onOpen = [](const KvOpenParams& params) { return params.outputColorspace != ColorspaceNone; };
+    DecodeInSystemMemoryFromNowOn();
     const Video software(session, kCorner);
     EXPECT_EQ(library.detaches, 1);
     EXPECT_EQ(hostsBuffer->GetResource(), texture.Get());
