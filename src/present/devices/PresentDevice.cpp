@@ -16,6 +16,7 @@ namespace {
 constexpr char kPresentName[] = "tev::gfx::PresentDevice::Present";
 constexpr char kOverlaysName[] = "tev::gfx::PresentDevice::DrawOverlays";
 constexpr char kSeamlessName[] = "tev::gfx::PresentDevice::RenderSeamlessWindows";
+constexpr char kWindowsName[] = "tev::gfx::PresentDevice::RenderWindows";
 
 bool Shows(const SeamlessTargetDesc& target, const VornWindowInfo& info) {
     return info.local && target.hostId == info.hostId && target.window == info.local->hwnd;
@@ -291,13 +292,12 @@ void PresentDevice::ReleaseWindowRenderTargets() {
 }
 
 RenderResult PresentDevice::RenderWindows() {
-    constexpr char kName[] = "tev::gfx::PresentDevice::RenderWindows";
     if (RendererVornMode().UsesSingleWindow() && windowTargets_.size() > 1) {
-        LogError("%s:: returns false, more than one window render target in scaling or scrolling mode.", kName);
+        LogError("%s:: returns false, more than one window render target in scaling or scrolling mode.", kWindowsName);
         return RenderResult::StepFailed;
     }
     if (windowTargets_.empty() && !CreateWindowRenderTargets()) {
-        LogError("%s:: CreateWindowRenderTargets failed.", kName);
+        LogError("%s:: CreateWindowRenderTargets failed.", kWindowsName);
         return RenderResult::StepFailed;
     }
     RenderResult result = RenderResult::Done;
@@ -308,7 +308,7 @@ RenderResult PresentDevice::RenderWindows() {
             target->SkipFrame();
     }
     if (result != RenderResult::Done)
-        LogError("%s::  WindowRenderTarget::Present failed with error %d", kName, result);
+        LogError("%s::  WindowRenderTarget::Present failed with error %d", kWindowsName, result);
     return result;
 }
 
@@ -317,7 +317,7 @@ RenderResult PresentDevice::RenderWindows() {
 RenderResult PresentDevice::PresentWindowRenderTarget(WindowRenderTarget& target) {
     if (target.HasLiveWindow())
         return target.Present(dirtyRects_, geometry_);
-    LogError("%s :: window 0x%p has gone, it gets no present.", "tev::gfx::PresentDevice::RenderWindows",
+    LogError("%s :: window 0x%p has gone, it gets no present.", kWindowsName,
              target.GetWindow() ? target.GetWindow()->GetHwnd() : nullptr);
     target.SkipFrame();
     return RenderResult::ResourceMissing;
