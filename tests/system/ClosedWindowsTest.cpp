@@ -147,7 +147,7 @@ private:
     std::atomic<bool> armed_ = false;
     std::atomic<bool> closed_ = false;
     std::atomic<int> callsToGoneWindows_ = 0;
-    std::array<std::atomic<int>, 4> calls_ = {};
+    std::array<std::atomic<int>, static_cast<size_t>(Call::Present) + 1> calls_ = {};  // one for each kind of call
 };
 
 // The render windows outside seamless mode. The host's main window may go while the session lives, and take them along.
